@@ -1,0 +1,130 @@
+// CGridList: the table control of the console's pages. A report list whose
+// every cell is a self-drawing grid cell with its own text and colours; it
+// draws an optional check box in the first column, sorts on a column click
+// by a rule chosen from the cell text (number, dd/mm/yyyy date, text, or
+// the cells' values), keeps locked columns at their width, and passes
+// clicks on to the cell under the cursor while the console is logged on.
+//
+// Every row is made by AddRow and carries a GridRow as its item data; a row
+// added before a column was appended has fewer cells than the list has
+// columns, and its missing cells draw, sort and click as empty ones.
+#pragma once
+
+#include "GridCell.h"
+#include "GridHeader.h"
+#include "GridScrollBar.h"
+
+#include <CFont.h>
+#include <CListCtrl.h>
+
+#include <initializer_list>
+#include <vector>
+
+// The item data of every row of a grid list, owned by the list.
+struct GridRow
+{
+    // The check state copied before a sort on column 0, and that column's
+    // sort key when its cell has no text.
+    int value = 0;
+    // Free for the owner (the pages keep a record ID here).
+    DWORD userValue = 0;
+    std::vector<CJBaseCell *> cells;
+    std::vector<COLORREF> textColors;
+    std::vector<COLORREF> backColors;
+};
+
+class CGridList : public CListCtrl
+{
+public:
+    CGridList();
+    ~CGridList() override = default;
+
+    // --- columns -------------------------------------------------------------
+    // Appends the columns of a column text ("Name,120;Path,300"), then makes
+    // the header cells and sorts on column 0 ascending. FALSE when a column
+    // could not be inserted (those made so far stay).
+    BOOL SetColumns(const CString &spec);
+    BOOL SetColumns(UINT stringId);
+    int GetColumnCount() const { return m_columnCount; }
+    // Columns 0 to 31 can be locked at their width. The second argument
+    // plays no part.
+    void LockColumn(int column, BOOL unused = TRUE);
+    CGridHeader &Header() { return m_header; }
+
+    // --- rows ----------------------------------------------------------------
+    // A row at the end with one text per column: missing texts are empty,
+    // extra ones ignored. The new item's index, or -1.
+    int AddRow(const CString *texts, int count);
+    int AddRow(std::initializer_list<CString> texts);
+    void DeleteRow(int item);
+    void DeleteAllRows();
+    BOOL SetRowData(int item, DWORD value);
+    DWORD GetRowData(int item) const;
+    // The row's GridRow, or NULL outside the list or for a row without one.
+    GridRow *GetRow(int item) const;
+    BOOL IsValidRow(int item) const { return GetRow(item) != nullptr; }
+    int FindRowByData(const GridRow *row) const;
+
+    // --- cells (all checked: NULL, 0 or FALSE outside the rows' cells) ---------
+    CJBaseCell *GetCell(int item, int subItem) const;
+    // Stores the cell in the row; the old cell is not deleted here.
+    BOOL SetCell(int item, int subItem, CJBaseCell *cell);
+    // Replaces the cell by a new one of the class (derived from CJBaseCell
+    // and dynamically creatable), which takes the old one's text and value.
+    // On a refusal nothing changes.
+    BOOL SetCellType(int item, int subItem, CRuntimeClass *pClass);
+    BOOL SetCellText(int item, int subItem, LPCTSTR text);
+    BOOL SetCellValue(int item, int subItem, int value);
+    int GetCellValue(int item, int subItem) const;
+    BOOL SetCellImage(int item, int subItem, int image);
+    // 0xFFFFFFFF stands for the list's default colour.
+    BOOL SetCellColors(int item, int subItem, COLORREF text, COLORREF back);
+    void RedrawCell(int item, int subItem);
+
+    // --- selection and sorting -----------------------------------------------
+    int GetNextSelected(int after = -1) const { return GetNextItem(after, LVNI_SELECTED); }
+    void SelectRow(int item, BOOL select = TRUE);
+    void SelectAll();
+    void EnableSort(BOOL enable) { m_sortEnabled = enable; }
+    void SortItems(int column, BOOL ascending);
+    int GetSortColumn() const { return m_sortColumn; }
+    BOOL IsSortAscending() const { return m_sortAscending; }
+    // Compares two rows (their GridRow pointers) in the list's sort column
+    // and direction; the kind of comparison comes from the first row's text.
+    static int CALLBACK CompareItems(LPARAM row1, LPARAM row2, LPARAM list);
+
+    // The cell under the cursor; it is not owned.
+    CJBaseCell *GetHoveredCell() const { return m_pHovered; }
+
+    COLORREF m_textColor;
+    COLORREF m_backColor;
+    COLORREF m_selectedBackColor = RGB(0xDE, 0xEB, 0xEA);
+    COLORREF m_selectedTextColor = RGB(0, 0, 0);
+
+protected:
+    void PreSubclassWindow() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult) override;
+
+    afx_msg void OnCustomDraw(NMHDR *pNMHDR, LRESULT *pResult);
+    afx_msg void OnColumnClick(NMHDR *pNMHDR, LRESULT *pResult);
+    afx_msg BOOL OnClick(NMHDR *pNMHDR, LRESULT *pResult);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void FreeRow(int item);
+    void FreeAllRows();
+    void DrawSubItem(CDC *pDC, int item, int subItem, CRect rect, UINT state, COLORREF textColor,
+                     COLORREF backColor);
+    CRect CellRect(int item, int subItem) const;
+
+    BOOL m_sortEnabled = TRUE;
+    CFont m_listFont;
+    CGridHeader m_header;
+    CGridScrollBar m_scrollBar;
+    int m_columnCount = 0;
+    int m_sortColumn = -1;
+    BOOL m_sortAscending = TRUE;
+    CJBaseCell *m_pHovered = nullptr;
+};
