@@ -1,11 +1,13 @@
 // The process's index of the rule image's program rules by path, so that a
 // decision finds its program's rule without comparing its path with every
-// rule's. The image is the truth: the index is rebuilt whenever the rules'
-// IDs or places in the image change (a rule added or removed) and after
-// every rebuild of the image (a new generation), and a rule that it names is checked against the image entry, ID
-// and path, before it is used. The console never gives a rule another path
-// in place: a rule's ID stands for its path. Equal paths are those of PathEqualsNoCase;
-// the first of several equal rules wins, as a walk of the array would find.
+// rule's. The image is the truth: a rule that the index names is checked
+// against the image entry, ID and path, before it is used, and when the
+// index finds none, it is rebuilt if the rules' IDs or places changed since
+// (a rule added or removed in place) or the image was rebuilt (a new
+// generation), and asked again. The console never gives a rule another path
+// in place: a rule's ID stands for its path. Equal paths are those of
+// PathEqualsNoCase; the first of several equal rules wins, as a walk of the
+// array would find.
 //
 // Used under the image's reader gate and the process's decision lock.
 #pragma once
@@ -41,6 +43,9 @@ private:
 
     static Shape ShapeOf(const AclSection<ProgramRule> &rules, DWORD generation);
     void Rebuild(const AclSection<ProgramRule> &rules, const Shape &shape);
+    // The rule of the path among those the index names, checked against the
+    // image entry; null when none holds.
+    const ProgramRule *Look(const AclSection<ProgramRule> &rules, DWORD hash, const char *path) const;
 
     std::vector<Slot> m_slots; // by hash, then by place
     Shape m_shape = {};
