@@ -209,7 +209,8 @@ bool WriteSaved(DWORD type, const void *data, DWORD size)
 // or QFW.DLL itself, with or without PathName. No socket works until
 // -fzuninstall, which must end with working TCP and UDP sockets over the
 // base provider: the one other entries of that provider load, or else the
-// system folder's own.
+// system folder's own. Without PathName, -fzinstall may come first: it
+// installs over the same base provider.
 TEST(InstallRoute, UninstallOverADamagedCatalogEndsWithWorkingSockets)
 {
     CSystemBaseProvider systemBase;
@@ -248,6 +249,12 @@ TEST(InstallRoute, UninstallOverADamagedCatalogEndsWithWorkingSockets)
                 ASSERT_TRUE(CInstaller::DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, PROVIDER_PATH_VALUE));
             }
             EXPECT_EQ(0u, RouteInChild() & (ROUTE_TCP_CARRIED | ROUTE_UDP_CARRIED)) << "the damage breaks sockets";
+            if (!c.withPathName) {
+                // An install over it gives each entry the library it then
+                // chains to, found as uninstall finds it.
+                ASSERT_EQ(0, RunSwitch("-fzinstall"));
+                EXPECT_EQ(direct | ROUTE_PROVIDER_LOADED, RouteInChild());
+            }
 
             ASSERT_EQ(0, RunSwitch("-fzuninstall"));
             EXPECT_EQ(direct, RouteInChild());
