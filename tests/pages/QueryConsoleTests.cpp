@@ -488,7 +488,8 @@ TEST_F(QueryConsole, ARulesFileThatCannotBeReadIsToldAndItsProgramsAreAsked)
     }
     sqlite3 *db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(rules.c_str(), &db));
-    const int dropped = sqlite3_exec(db, "alter table ProgramsRule drop column TnetTcpAccess", nullptr, nullptr, nullptr);
+    const int dropped =
+        sqlite3_exec(db, "alter table ProgramsRule drop column TnetTcpAccess", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     ASSERT_EQ(SQLITE_OK, dropped);
     std::ifstream file(rules, std::ios::binary);
