@@ -10,6 +10,9 @@
 #define WINSOCK_CATALOG_KEY \
     "SYSTEM\\CurrentControlSet\\Services\\WinSock2\\Parameters\\Protocol_Catalog9\\Catalog_Entries"
 #define WINSOCK_CATALOG_ITEM_VALUE "PackedCatalogItem"
+// The platform's own base TCP/IP provider, as the catalog names it where the
+// system keeps it.
+#define WINSOCK_SYSTEM_BASE_PROVIDER "%SystemRoot%\\system32\\TcpipBase.dll"
 
 struct PackedCatalogItem {
     char LibraryPath[MAX_PATH];       // NUL-terminated; may hold %variables%

@@ -244,10 +244,10 @@ BOOL CProgramsRuleLib::GetSettings(LPCTSTR zone, DWORD id, NetRuleSettings &sett
     return found;
 }
 
-void CProgramsRuleLib::LoadSettings(LPCTSTR zone, std::map<DWORD, NetRuleSettings> &settings)
+BOOL CProgramsRuleLib::LoadSettings(LPCTSTR zone, std::map<DWORD, NetRuleSettings> &settings)
 {
     settings.clear();
-    Guarded(STORE_PLACE, [&] {
+    return Guarded(STORE_PLACE, [&] {
         for (CSqliteQuery query = m_db.Query(ForZone(kSelectSettings, zone)); !query.IsEof(); query.NextRow())
             ReadSettingsFields(query, settings[DwordField(query, 9)]);
     });
@@ -274,10 +274,10 @@ DWORD CProgramsRuleLib::AddTime(LPCTSTR description, BYTE weekDays, DWORD startT
     }));
 }
 
-void CProgramsRuleLib::LoadTimes(std::vector<TimeRecord> &times)
+BOOL CProgramsRuleLib::LoadTimes(std::vector<TimeRecord> &times)
 {
     times.clear();
-    Guarded(STORE_PLACE, [&] {
+    return Guarded(STORE_PLACE, [&] {
         CSqliteQuery query = m_db.Query("select ID,Description,WeekDay,StartTime,EndTime from Times");
         for (; !query.IsEof(); query.NextRow())
         {

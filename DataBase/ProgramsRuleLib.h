@@ -61,17 +61,18 @@ public:
     BOOL GetInetSettings(DWORD id, NetRuleSettings &settings);
     BOOL GetTnetSettings(DWORD id, NetRuleSettings &settings);
     // Every rule's settings of the zone, "Inet" or "Tnet", by rule ID, in
-    // one read. The map is cleared first; on a failure it keeps the rules
-    // read so far.
-    void LoadSettings(LPCTSTR zone, std::map<DWORD, NetRuleSettings> &settings);
+    // one read. The map is cleared first; on a failure (FALSE) it keeps the
+    // rules read so far.
+    BOOL LoadSettings(LPCTSTR zone, std::map<DWORD, NetRuleSettings> &settings);
     // The record's own ID is not used.
     BOOL SetInetSettings(DWORD id, const NetRuleSettings &settings);
     BOOL SetTnetSettings(DWORD id, const NetRuleSettings &settings);
 
     // The new schedule's ID, 0 on failure (such as a description in use).
     DWORD AddTime(LPCTSTR description, BYTE weekDays, DWORD startTime, DWORD endTime);
-    // The list is cleared first; Memo is left empty.
-    void LoadTimes(std::vector<TimeRecord> &times);
+    // The list is cleared first; Memo is left empty. FALSE when the store
+    // could not be read; the list then keeps the schedules read so far.
+    BOOL LoadTimes(std::vector<TimeRecord> &times);
     // Stores the week days, times and memo; the description stays.
     BOOL UpdateTime(DWORD id, const TimeRecord &time);
     // Fills ID, WeekDay, StartTime, EndTime and Memo when the schedule

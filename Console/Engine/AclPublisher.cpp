@@ -11,6 +11,8 @@
 namespace {
 
 const char kBlockName[] = "_QFW_MEMORY_ACL_FILE";
+const char kZoneFile[] = "Firewall.dat";
+const char kRuleFile[] = "ProgramsRule.dat";
 
 // The local time of day, which is all a schedule keeps of its two times.
 DWORD SecondOfDay(const CTime &time)
@@ -65,6 +67,18 @@ void FillActions(ProgramRule &rule, BYTE inetAction, BYTE tnetAction, BYTE mailA
     rule.TnetAction = tnetAction;
     rule.EmailAction = mailAction;
     rule.LockKey = lockKey;
+}
+
+// A program rule as the store holds it: the row and both zones' settings.
+void FillProgramRule(ProgramRule &rule, const RuleRecord &record, const NetRuleSettings &inet,
+                     const NetRuleSettings &tnet)
+{
+    ZeroMemory(&rule, sizeof rule);
+    rule.ID = record.ID;
+    CopyText(rule.Path, record.Path);
+    FillActions(rule, record.InetAction, record.TnetAction, record.EmailAction, record.LockKey);
+    FillNetSettings(rule, ACL_INET, inet);
+    FillNetSettings(rule, ACL_TNET, tnet);
 }
 
 static_assert(sizeof(NetRuleSettings::Ports) == sizeof(ProgramRule::PortList[0]),
@@ -224,26 +238,46 @@ void CAclPublisher::ReleaseBlock()
 BOOL CAclPublisher::Build()
 {
     CString folder = GetProgramFolder();
-    if (!m_zones.Open(folder + "Firewall.dat") || !m_rules.Open(folder + "ProgramsRule.dat"))
+    if (!m_zones.Open(folder + kZoneFile) || !m_rules.Open(folder + kRuleFile))
         return FALSE;
     return BuildImage();
+}
+
+// Reads what the stores hold now; a file of which something could not be
+// read is noted, and the image takes what was read.
+void CAclPublisher::LoadStores(StoreContents &contents)
+{
+    m_unreadFiles.clear();
+    // Each load is made whatever the one before it gave.
+    BOOL rulesRead = m_rules.LoadRules(contents.Rules);
+    rulesRead &= m_rules.LoadTimes(contents.Times);
+    rulesRead &= m_rules.LoadSettings("Inet", contents.InetSettings);
+    rulesRead &= m_rules.LoadSettings("Tnet", contents.TnetSettings);
+    if (!rulesRead)
+        m_unreadFiles.push_back(GetProgramFolder() + kRuleFile);
+    BOOL zonesRead = m_zones.LoadZones(contents.Tnet, FALSE);
+    zonesRead &= m_zones.LoadZones(contents.Bnet, TRUE);
+    if (!zonesRead)
+        m_unreadFiles.push_back(GetProgramFolder() + kZoneFile);
+
+    // A rule goes into the image whole or not at all: its program is then
+    // asked about, where half a rule might let it pass.
+    std::vector<RuleRecord> whole;
+    for (const RuleRecord &rule : contents.Rules)
+        if (contents.InetSettings.count(rule.ID) && contents.TnetSettings.count(rule.ID))
+            whole.push_back(rule);
+    contents.Rules.swap(whole);
 }
 
 // Lays the image out for what the stores hold now, with fresh spare room in
 // every list, and announces it as a new block.
 BOOL CAclPublisher::BuildImage()
 {
-    std::vector<RuleRecord> rules;
-    std::vector<TimeRecord> times;
-    std::vector<ZoneRecord> tnet;
-    std::vector<ZoneRecord> bnet;
-    m_rules.LoadRules(rules);
-    m_rules.LoadTimes(times);
-    m_zones.LoadZones(tnet, FALSE);
-    m_zones.LoadZones(bnet, TRUE);
+    StoreContents contents;
+    LoadStores(contents);
 
-    AclCounts counts = {DWORD(times.size()), DWORD(tnet.size()), DWORD(bnet.size()),
-                        DWORD(rules.size())};
+    AclCounts counts = {DWORD(contents.Times.size()), DWORD(contents.Tnet.size()),
+                        DWORD(contents.Bnet.size()), DWORD(contents.Rules.size())};
     AclLayout layout;
     if (!ComputeAclLayout(counts, &layout))
         return FALSE;
@@ -265,7 +299,7 @@ BOOL CAclPublisher::BuildImage()
     header->BnetZones = base + layout.BnetZones;
     header->ProgramRules = base + layout.ProgramRules;
     m_header = header;
-    FillImage(times, tnet, bnet, rules);
+    FillImage(contents);
 
     if (!Publish(m_block)) {
         AbandonUpdate();
@@ -275,13 +309,10 @@ BOOL CAclPublisher::BuildImage()
     return TRUE;
 }
 
-void CAclPublisher::FillImage(const std::vector<TimeRecord> &times,
-                              const std::vector<ZoneRecord> &tnet,
-                              const std::vector<ZoneRecord> &bnet,
-                              const std::vector<RuleRecord> &rules)
+void CAclPublisher::FillImage(const StoreContents &contents)
 {
     TimeRule *time = TimeList().begin();
-    for (const TimeRecord &record : times) {
+    for (const TimeRecord &record : contents.Times) {
         time->ID = record.ID;
         time->StartTime = SecondOfDay(StoredTime(record.StartTime));
         time->EndTime = SecondOfDay(StoredTime(record.EndTime));
@@ -290,30 +321,16 @@ void CAclPublisher::FillImage(const std::vector<TimeRecord> &times,
     }
 
     ZoneEntry *entry = ZoneList(FALSE).begin();
-    for (const ZoneRecord &zone : tnet)
+    for (const ZoneRecord &zone : contents.Tnet)
         FillZoneEntry(*entry++, zone.ID, zone, TRUE);
     entry = ZoneList(TRUE).begin();
-    for (const ZoneRecord &zone : bnet)
+    for (const ZoneRecord &zone : contents.Bnet)
         FillZoneEntry(*entry++, zone.ID, zone, TRUE);
 
-    // Two reads of the store for all the rules, not two a rule.
-    std::map<DWORD, NetRuleSettings> inetSettings, tnetSettings;
-    m_rules.LoadSettings("Inet", inetSettings);
-    m_rules.LoadSettings("Tnet", tnetSettings);
     ProgramRule *rule = ProgramList().begin();
-    for (const RuleRecord &record : rules) {
-        rule->ID = record.ID;
-        CopyText(rule->Path, record.Path);
-        FillActions(*rule, record.InetAction, record.TnetAction, record.EmailAction,
-                    record.LockKey);
-        const auto settings = inetSettings.find(record.ID);
-        if (settings != inetSettings.end())
-            FillNetSettings(*rule, ACL_INET, settings->second);
-        const auto trusted = tnetSettings.find(record.ID);
-        if (trusted != tnetSettings.end())
-            FillNetSettings(*rule, ACL_TNET, trusted->second);
-        ++rule;
-    }
+    for (const RuleRecord &record : contents.Rules)
+        FillProgramRule(*rule++, record, contents.InetSettings.at(record.ID),
+                        contents.TnetSettings.at(record.ID));
 }
 
 // ---------------------------------------------------------------------------
@@ -440,30 +457,26 @@ BOOL CAclPublisher::SetTimeRule(DWORD id, BYTE weekDays, const CTime &start, con
 }
 
 // The lock key is stored with the rule, so that it holds beyond the next
-// start as well.
+// start as well. The image takes the rule as the store made it, with the
+// table's own defaults, read back: a rebuild of the image then finds the
+// same rule, and the program's verdict never depends on whether the console
+// restarted since.
 DWORD CAclPublisher::AddProgram(LPCSTR path, BYTE inetAction, BYTE tnetAction, BYTE mailAction,
                                 BYTE lockKey)
 {
     DWORD id = m_rules.AddRule(path, inetAction, tnetAction, mailAction, lockKey);
     if (!id)
         return 0;
+    RuleRecord stored;
+    NetRuleSettings inet, tnet;
+    if (!m_rules.GetRule(id, stored) || stored.ID != id || !m_rules.GetInetSettings(id, inet) ||
+        !m_rules.GetTnetSettings(id, tnet))
+        return 0;
     PatchResult result = PatchImage([&] {
         ProgramRule *rule = FreeAclSlot(ProgramList());
         if (!rule)
             return PATCH_NO_ROOM;
-        ZeroMemory(rule, sizeof *rule);
-        rule->ID = id;
-        CopyText(rule->Path, path);
-        FillActions(*rule, inetAction, tnetAction, mailAction, lockKey);
-        for (int zone = ACL_INET; zone <= ACL_TNET; ++zone) {
-            rule->AdvAction[zone] = 0;
-            rule->TcpAccess[zone] = 1;
-            rule->UdpAccess[zone] = 1;
-            rule->TcpServer[zone] = 1;
-            rule->UdpServer[zone] = 1;
-            rule->PortType[zone] = PORT_TYPE_NONE;
-            rule->TimeID[zone] = 1;
-        }
+        FillProgramRule(*rule, stored, inet, tnet);
         ++m_header->ProgramCount;
         return PATCH_DONE;
     });

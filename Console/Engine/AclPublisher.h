@@ -11,6 +11,7 @@
 #pragma once
 
 #include <windows.h>
+#include <map>
 #include <vector>
 
 #include "AclImage.h"
@@ -47,6 +48,10 @@ public:
     // Opens Firewall.dat and ProgramsRule.dat in the program folder, builds
     // the image and announces it. Once per start.
     BOOL Build();
+    // The full paths of the files of which the last build could not read
+    // everything. The image holds what was read; a program whose rule was
+    // not read whole has no rule there, so it is asked about.
+    const std::vector<CString> &GetUnreadFiles() const { return m_unreadFiles; }
 
     BOOL CreateBlock(LPCSTR name, DWORD size);
     void ReleaseBlock();
@@ -90,9 +95,19 @@ private:
 
     class CImageLock;
 
+    // Everything an image is built from, as read from the stores.
+    struct StoreContents {
+        std::vector<RuleRecord> Rules;
+        std::vector<TimeRecord> Times;
+        std::vector<ZoneRecord> Tnet;
+        std::vector<ZoneRecord> Bnet;
+        std::map<DWORD, NetRuleSettings> InetSettings;
+        std::map<DWORD, NetRuleSettings> TnetSettings;
+    };
+
     BOOL BuildImage();
-    void FillImage(const std::vector<TimeRecord> &times, const std::vector<ZoneRecord> &tnet,
-                   const std::vector<ZoneRecord> &bnet, const std::vector<RuleRecord> &rules);
+    void LoadStores(StoreContents &contents);
+    void FillImage(const StoreContents &contents);
     void AbandonUpdate();
     BOOL SendControl(DWORD code, DWORD value, DWORD param1 = 0, DWORD param2 = 0,
                      DWORD param3 = 0);
@@ -114,6 +129,7 @@ private:
     void *m_view;        // the block in the console
     AclHeader *m_header; // the view as a header; null while there is no image
     DWORD m_size;        // the block size in bytes
+    std::vector<CString> m_unreadFiles;
 
     // Held by every change of the zone lists or of the block, and by the
     // resolver's reads and stores, so that the resolver never writes into an

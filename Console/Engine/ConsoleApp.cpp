@@ -9,6 +9,7 @@
 #include "PathText.h"
 #include "LoggedOn.h"
 #include "ProgramFolder.h"
+#include "SafeFormat.h"
 #include "SessionMonitor.h"
 #include "SplashWindow.h"
 #include "ZoneHostResolver.h"
@@ -105,9 +106,22 @@ BOOL CConsoleApp::StartEngine()
         return FALSE;
     }
     // Without a main window the console could not be reached or ended.
-    if (!CreateMainWindow())
+    if (!CreateMainWindow() || !StartThreads())
         return FALSE;
-    return StartThreads();
+    ReportUnreadFiles();
+    return TRUE;
+}
+
+// A rule file that could not be read whole is told, not fatal: a console
+// that ended would leave every connection to pass. It is told once the
+// console runs, so that questions are answered while the box stands, in a
+// box of its own that disables no window and that the splash window, going
+// away, does not take with it.
+void CConsoleApp::ReportUnreadFiles()
+{
+    for (const CString &file : m_publisher.GetUnreadFiles())
+        ::MessageBoxA(NULL, SafeFormat(m_texts.GetText("Error_FileUnread", "APP"), {file}), AfxGetAppName(),
+                      MB_OK | MB_ICONWARNING);
 }
 
 BOOL CConsoleApp::CreateMainWindow()

@@ -63,6 +63,7 @@ private:
     BOOL StartEngine();
     BOOL CreateMainWindow();
     BOOL StartThreads();
+    void ReportUnreadFiles();
     // A start-up failure: the text in a box captioned with the program's name.
     static void ReportFailure(LPCTSTR text);
     static void ReportInstallFailure();

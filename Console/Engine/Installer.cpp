@@ -77,6 +77,20 @@ SavedOriginal ReadSavedOriginal(LPCSTR savedName, LPCSTR providerPath, char (&pa
     return SAVED_USABLE;
 }
 
+bool SameProvider(const GUID &a, const GUID &b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+// An entry's item, read whole, with its path ended within its field.
+bool ReadCatalogItem(HKEY entry, PackedCatalogItem &item)
+{
+    DWORD size = sizeof item;
+    return RegQueryValueExA(entry, WINSOCK_CATALOG_ITEM_VALUE, nullptr, nullptr, reinterpret_cast<BYTE *>(&item),
+                            &size) == ERROR_SUCCESS &&
+           size == sizeof item && ItemPathIsTerminated(item);
+}
+
 } // namespace
 
 CInstaller::CInstaller()
@@ -112,6 +126,7 @@ int CInstaller::InstallProvider(LPCSTR providerPath)
     if (lstrlenA(providerPath) >= MAX_PATH)
         return INSTALL_ERR_WRITE_ITEM;
     lstrcpynA(m_providerPath, providerPath, sizeof m_providerPath);
+    FindBaseLibraries();
     int result = WalkCatalog(CATALOG_CHECK_INSTALL, FALSE, nullptr);
     if (result != INSTALL_OK)
         return result;
@@ -146,12 +161,23 @@ void CInstaller::UndoInstall(const EntryNames &changed)
         DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, nullptr);
 }
 
+// Entries left naming the provider are put back whether or not an install
+// finished, PathName written: an install that broke off between its writes
+// leaves a catalog whose sockets all fail, and this is the way out of it.
 int CInstaller::UninstallProvider()
 {
-    if (!GetProviderPath(m_providerPath))
+    const bool installed = GetProviderPath(m_providerPath) != 0;
+    if (!installed)
+        m_providerPath[0] = '\0';
+    FindBaseLibraries();
+    const bool walked = WalkCatalog(CATALOG_CHECK_UNINSTALL, FALSE, nullptr) == INSTALL_OK &&
+                        PatchCatalog(CATALOG_UNINSTALL, FALSE) == INSTALL_OK;
+    if (!installed) {
+        if (walked)
+            DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, nullptr); // what that install saved
         return INSTALL_ERR_NOT_INSTALLED;
-    if (WalkCatalog(CATALOG_CHECK_UNINSTALL, FALSE, nullptr) != INSTALL_OK ||
-        PatchCatalog(CATALOG_UNINSTALL, FALSE) != INSTALL_OK)
+    }
+    if (!walked)
         return 1;
     if (!DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, nullptr))
         return INSTALL_ERR_DELETE_KEY;
@@ -202,14 +228,67 @@ int CInstaller::PatchCatalogEntry(HKEY catalog, LPCSTR entryName, int mode, BOOL
         return INSTALL_ERR_CATALOG_KEY;
 
     PackedCatalogItem item;
-    DWORD size = sizeof item;
-    int result = INSTALL_ERR_CATALOG_ITEM;
-    if (RegQueryValueExA(entry, WINSOCK_CATALOG_ITEM_VALUE, nullptr, nullptr, reinterpret_cast<BYTE *>(&item), &size) ==
-            ERROR_SUCCESS &&
-        size == sizeof item && ItemPathIsTerminated(item))
-        result = PatchEntryItem(entry, item, mode, reapply);
+    int result = ReadCatalogItem(entry, item) ? PatchEntryItem(entry, item, mode, reapply) : INSTALL_ERR_CATALOG_ITEM;
     RegCloseKey(entry);
     return result;
+}
+
+// The library each provider's base entries load without this one, from the
+// entries that name it still, or from the usable originals saved for those
+// that name this one.
+void CInstaller::FindBaseLibraries()
+{
+    m_baseLibraries.clear();
+    HKEY catalog;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, WINSOCK_CATALOG_KEY, 0, KEY_READ, &catalog) != ERROR_SUCCESS)
+        return;
+    char name[MAX_PATH];
+    for (DWORD index = 0; RegEnumKeyA(catalog, index, name, sizeof name) == ERROR_SUCCESS; ++index) {
+        HKEY entry;
+        if (RegOpenKeyExA(catalog, name, 0, KEY_READ, &entry) != ERROR_SUCCESS)
+            continue;
+        PackedCatalogItem item;
+        const bool read = ReadCatalogItem(entry, item);
+        RegCloseKey(entry);
+        if (!read || item.ProtocolInfo.ProtocolChain.ChainLen != BASE_PROTOCOL)
+            continue;
+        char library[MAX_PATH];
+        lstrcpynA(library, item.LibraryPath, sizeof library);
+        if (NamesProvider(library, m_providerPath)) {
+            char savedName[16];
+            SavedPathName(item, savedName);
+            if (ReadSavedOriginal(savedName, m_providerPath, library) != SAVED_USABLE)
+                continue;
+        }
+        if (library[0] != '\0' && BaseLibraryOf(item.ProtocolInfo.ProviderId).empty())
+            m_baseLibraries.push_back(BaseLibrary{item.ProtocolInfo.ProviderId, library});
+    }
+    RegCloseKey(catalog);
+}
+
+// The library other entries of the provider load; empty when none is known.
+std::string CInstaller::BaseLibraryOf(const GUID &provider) const
+{
+    for (const BaseLibrary &base : m_baseLibraries)
+        if (SameProvider(base.Provider, provider))
+            return base.Path;
+    return std::string();
+}
+
+// What an entry loads without the provider: its saved original when that is
+// a library it can load; for an entry that names the provider without one,
+// the library other entries of its provider load, else the system's own
+// base provider, so that it never stays without a library to chain to.
+// Empty for an entry that names another library and has nothing saved.
+std::string CInstaller::OriginalOf(const PackedCatalogItem &item, LPCSTR savedName) const
+{
+    char saved[MAX_PATH];
+    if (ReadSavedOriginal(savedName, m_providerPath, saved) == SAVED_USABLE)
+        return saved;
+    if (!NamesProvider(item.LibraryPath, m_providerPath))
+        return std::string();
+    const std::string sibling = BaseLibraryOf(item.ProtocolInfo.ProviderId);
+    return sibling.empty() ? std::string(WINSOCK_SYSTEM_BASE_PROVIDER) : sibling;
 }
 
 int CInstaller::PatchEntryItem(HKEY entry, PackedCatalogItem &item, int mode, BOOL reapply)
@@ -227,22 +306,10 @@ int CInstaller::PatchEntryItem(HKEY entry, PackedCatalogItem &item, int mode, BO
         return InstallEntry(entry, item, savedName);
     if (mode == CATALOG_UNINSTALL)
         return UninstallEntry(entry, item, savedName);
-    return CheckEntry(item, savedName, mode);
-}
-
-// An entry that names the provider already can be installed only over a
-// usable saved original, which the provider chains to; without one every
-// socket would fail. Uninstall writes back what is saved, so that must be a
-// library the entry can load.
-int CInstaller::CheckEntry(const PackedCatalogItem &item, LPCSTR savedName, int mode)
-{
-    char saved[MAX_PATH];
-    SavedOriginal original = ReadSavedOriginal(savedName, m_providerPath, saved);
-    if (mode == CATALOG_CHECK_INSTALL)
-        return !NamesProvider(item.LibraryPath, m_providerPath) || original == SAVED_USABLE
-                   ? INSTALL_OK
-                   : INSTALL_ERR_SAVE_ORIGINAL;
-    return original == SAVED_UNUSABLE ? INSTALL_ERR_SAVED_PATH : INSTALL_OK;
+    // Every entry that can be read can be installed and uninstalled: an
+    // entry that names the provider has an original to chain to or to get
+    // back (OriginalOf).
+    return INSTALL_OK;
 }
 
 // Windows sets an entry back to the library it named before; such an entry
@@ -259,11 +326,13 @@ void CInstaller::ReapplyEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedN
     WriteCatalogItem(entry, item);
 }
 
+// An entry that already loads the provider, left so by an install that
+// broke off or by another program, gets the original it has to chain to.
 int CInstaller::InstallEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedName)
 {
-    // An entry that already loads the provider keeps the original saved for it.
-    if (!NamesProvider(item.LibraryPath, m_providerPath) &&
-        !WriteString(HKEY_LOCAL_MACHINE, PROVIDER_KEY, savedName, item.LibraryPath))
+    const std::string original =
+        NamesProvider(item.LibraryPath, m_providerPath) ? OriginalOf(item, savedName) : std::string(item.LibraryPath);
+    if (!WriteString(HKEY_LOCAL_MACHINE, PROVIDER_KEY, savedName, original.c_str()))
         return INSTALL_ERR_SAVE_ORIGINAL;
     SetItemPath(item, m_providerPath);
     return WriteCatalogItem(entry, item) ? INSTALL_OK : INSTALL_ERR_WRITE_ITEM;
@@ -273,10 +342,10 @@ int CInstaller::InstallEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedNa
 // the walk stops so that the key with every saved original stays.
 int CInstaller::UninstallEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedName)
 {
-    char saved[MAX_PATH];
-    if (!ReadSavedPath(savedName, saved))
+    const std::string original = OriginalOf(item, savedName);
+    if (original.empty())
         return INSTALL_OK;
-    SetItemPath(item, saved);
+    SetItemPath(item, original.c_str());
     return WriteCatalogItem(entry, item) ? INSTALL_OK : INSTALL_ERR_WRITE_ITEM;
 }
 

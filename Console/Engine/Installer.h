@@ -24,7 +24,6 @@ enum InstallResult {
     INSTALL_ERR_SAVE_ORIGINAL = -806,     // an entry's former path cannot be saved
     INSTALL_ERR_WRITE_ITEM = -807,        // PackedCatalogItem cannot be written
     INSTALL_ERR_DELETE_KEY = -808,        // the provider's key cannot be deleted
-    INSTALL_ERR_SAVED_PATH = -809,        // an entry's saved former path is no library it could load
 };
 
 enum CatalogPatchMode {
@@ -84,10 +83,19 @@ private:
     int InstallEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedName);
     void ReapplyEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedName);
     int UninstallEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedName);
-    int CheckEntry(const PackedCatalogItem &item, LPCSTR savedName, int mode);
     void UndoInstall(const EntryNames &changed);
+
+    // The library that the base entries of one provider load without this one.
+    struct BaseLibrary {
+        GUID Provider;
+        std::string Path;
+    };
+    void FindBaseLibraries();
+    std::string BaseLibraryOf(const GUID &provider) const;
+    std::string OriginalOf(const PackedCatalogItem &item, LPCSTR savedName) const;
 
     static int WriteString(HKEY root, LPCSTR key, LPCSTR name, LPCSTR text, DWORD type = REG_SZ);
 
     char m_providerPath[MAX_PATH];
+    std::vector<BaseLibrary> m_baseLibraries;
 };

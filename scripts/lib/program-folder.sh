@@ -15,6 +15,46 @@ qfw_is_user_data() {
   return 1
 }
 
+# Prints each entry of the folder named <name> in any letter case: Windows
+# takes FIREWALL.DAT and Firewall.dat for one file.
+#   qfw_entries_named <folder> <name>
+qfw_entries_named() {
+  local folder=$1 name=$2 entry base
+  for entry in "$folder"/*; do
+    [ -e "$entry" ] || continue
+    base=${entry##*/}
+    [ "${base,,}" = "${name,,}" ] && printf '%s\n' "$entry"
+  done
+  return 0
+}
+
+# Moves aside the journal, write-ahead log and shared-memory file of a
+# database the folder does not hold: they belong to a file that is gone,
+# and the first open of a database laid in under that name would roll them
+# into it. They are kept as <file>.orphan for whoever wants them back.
+#   qfw_set_aside_orphans <folder> <database name>
+qfw_set_aside_orphans() {
+  local folder=$1 name=$2 suffix orphan
+  for suffix in -journal -wal -shm; do
+    while IFS= read -r orphan; do
+      [ -n "$orphan" ] || continue
+      mv --backup=numbered "$orphan" "$orphan.orphan"
+      echo "program folder: $(basename "$orphan") belongs to no database here; kept as $(basename "$orphan").orphan" >&2
+    done < <(qfw_entries_named "$folder" "$name$suffix")
+  done
+}
+
+# Lays in a shipped file of the user's data when the folder holds none of
+# that name in any case, and never beside what remains of an earlier one.
+#   qfw_lay_user_file <shipped file> <folder>
+qfw_lay_user_file() {
+  local item=$1 folder=$2 name
+  name=$(basename "$item")
+  [ -n "$(qfw_entries_named "$folder" "$name")" ] && return 0
+  qfw_set_aside_orphans "$folder" "$name"
+  cp "$item" "$folder/"
+}
+
 # Lays a build's programs and what ships beside them (<build>/program) into
 # the folder: programs, Language.ini, skins, sound, help and QfwUpdate.ini
 # replaced by the build's; the user's data kept.
@@ -29,7 +69,7 @@ qfw_lay_program_folder() {
     [ -e "$item" ] || continue
     name=$(basename "$item")
     if qfw_is_user_data "$name"; then
-      [ -e "$folder/$name" ] || cp "$item" "$folder/"
+      qfw_lay_user_file "$item" "$folder"
     else
       cp -r --remove-destination "$item" "$folder/"
     fi

@@ -45,6 +45,18 @@ NetRuleSettings Settings(BYTE adv, BYTE tcp, BYTE udp, BYTE tcpServer, BYTE udpS
     return settings;
 }
 
+std::string FileBytes(const std::string &path)
+{
+    std::string bytes;
+    if (FILE *file = fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t read; (read = fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, read);
+        fclose(file);
+    }
+    return bytes;
+}
+
 void ExpectHalf(const ProgramRule &rule, int zone, const NetRuleSettings &settings)
 {
     EXPECT_EQ(settings.AdvAction, rule.AdvAction[zone]);
@@ -173,6 +185,58 @@ TEST_F(CPublisherFixture, ImageCarriesEveryStoredRowFieldByField)
     EXPECT_EQ(0, rules[1].LockKey);
     ExpectHalf(rules[1], ACL_INET, Settings(2, 1, 1, 1, 1, 0, {}, 1)); // the row's defaults
     ExpectHalf(rules[1], ACL_TNET, full);
+}
+
+// A store that cannot be read whole (a file of another release's layout,
+// or a table that is not there) still gives an image: what was read, with
+// no rule that was read only in part, so that its program is asked about.
+// The build names each file it could not read whole, and leaves it alone.
+TEST_F(CPublisherFixture, WhatCannotBeReadIsNamedAndLeftOutOfTheImage)
+{
+    const struct {
+        const char *what;
+        bool rulesFile;
+        size_t rules; // in the image
+        const char *sql;
+    } cases[] = {
+        {"no column TnetTcpAccess", true, 0, "alter table ProgramsRule drop column TnetTcpAccess;"},
+        {"no column InetPortList", true, 0, "alter table ProgramsRule drop column InetPortList;"},
+        {"no column LockKey", true, 0, "alter table ProgramsRule drop column LockKey;"},
+        {"no column WeekDay", true, 1, "alter table Times drop column WeekDay;"},
+        {"no column Site", false, 1, "alter table BnetZone drop column Site;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        delete m_publisher;
+        m_publisher = nullptr;
+        UseShippedDatabases();
+        const DWORD office = StoreZone(FALSE, "Office", ZONE_ENTRY_ADDRESS, 0xC0A80001, 0, "");
+        StoreRule("C:\\Apps\\Refused.exe", ACTION_DENY, ACTION_DENY, ACTION_DENY, 0);
+        const std::string damaged = c.rulesFile ? RulesPath() : FirewallPath();
+        {
+            CRawConnection raw(damaged);
+            ASSERT_EQ(SQLITE_OK, raw.Run(c.sql));
+        }
+        const std::string before = FileBytes(damaged);
+        BuildPublisher();
+        ASSERT_TRUE(m_publisher->GetHeader()) << "an image all the same";
+        ASSERT_EQ(1u, m_publisher->GetUnreadFiles().size());
+        EXPECT_STRCASEEQ(damaged.c_str(), m_publisher->GetUnreadFiles()[0]);
+        EXPECT_EQ(before, FileBytes(damaged)) << "the file is left as it is";
+        EXPECT_EQ(c.rules, ProgramRules(*m_publisher).size()) << "a rule is in whole or not at all";
+        EXPECT_EQ(c.rules, m_publisher->GetHeader()->ProgramCount);
+        const std::vector<ZoneEntry> trusted = ZoneEntries(*m_publisher, FALSE);
+        ASSERT_EQ(1u, trusted.size());
+        EXPECT_EQ(office, trusted[0].ID);
+    }
+    // Whole files: nothing to tell.
+    delete m_publisher;
+    m_publisher = nullptr;
+    UseShippedDatabases();
+    StoreRule("C:\\Apps\\Refused.exe", ACTION_DENY, ACTION_DENY, ACTION_DENY, 0);
+    BuildPublisher();
+    EXPECT_TRUE(m_publisher->GetUnreadFiles().empty());
+    EXPECT_EQ(1u, ProgramRules(*m_publisher).size());
 }
 
 TEST_F(CPublisherFixture, BuildIsAnnouncedBetweenTheUpdateFlags)

@@ -192,7 +192,9 @@ TEST_F(CEditTest, TimeRuleTakesTheLocalTimeOfDay)
     EXPECT_STREQ("office hours", stored.Memo);
 }
 
-TEST_F(CEditTest, AddedProgramCarriesItsLockKeyAndTheDefaults)
+// The image takes the new rule's settings as the store made them, with the
+// table's defaults (deny where a check fails), as a later build would.
+TEST_F(CEditTest, AddedProgramCarriesItsLockKeyAndTheStoresDefaults)
 {
     DWORD id = m_publisher->AddProgram("C:\\Apps\\New.exe", ACTION_DENY, ACTION_PASS, ACTION_DENY, 2);
     ASSERT_NE(0u, id);
@@ -205,8 +207,14 @@ TEST_F(CEditTest, AddedProgramCarriesItsLockKeyAndTheDefaults)
     EXPECT_EQ(ACTION_PASS, rule.TnetAction);
     EXPECT_EQ(ACTION_DENY, rule.EmailAction);
     EXPECT_EQ(2, rule.LockKey);
+    NetRuleSettings settings[2];
+    ASSERT_TRUE(m_publisher->RuleStore().GetInetSettings(id, settings[ACL_INET]));
+    ASSERT_TRUE(m_publisher->RuleStore().GetTnetSettings(id, settings[ACL_TNET]));
     for (int zone = ACL_INET; zone <= ACL_TNET; ++zone) {
-        EXPECT_EQ(0, rule.AdvAction[zone]);
+        EXPECT_EQ(settings[zone].AdvAction, rule.AdvAction[zone]);
+        EXPECT_EQ(ACTION_DENY, rule.AdvAction[zone]);
+        EXPECT_EQ(settings[zone].TcpAccess, rule.TcpAccess[zone]);
+        EXPECT_EQ(settings[zone].TimeID, rule.TimeID[zone]);
         EXPECT_EQ(1, rule.TcpAccess[zone]);
         EXPECT_EQ(1, rule.UdpAccess[zone]);
         EXPECT_EQ(1, rule.TcpServer[zone]);

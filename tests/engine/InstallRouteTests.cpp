@@ -6,6 +6,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 
@@ -149,6 +150,121 @@ TEST(InstallRoute, InstalledCatalogRoutesThroughTheProviderAndUninstalledAroundI
     ASSERT_EQ(0, RunSwitch("-fzuninstall"));
     EXPECT_EQ(direct, RouteInChild());
 
+    CCatalogFixture::Clear();
+    CInstaller installer;
+    installer.SetAutoStart(FALSE);
+}
+
+// The system folder's base provider, where the catalog names it; laid in
+// for the test when the prefix has none, and taken away again after it.
+class CSystemBaseProvider
+{
+public:
+    CSystemBaseProvider()
+    {
+        char path[MAX_PATH] = "";
+        ExpandEnvironmentStringsA(WINSOCK_SYSTEM_BASE_PROVIDER, path, sizeof path);
+        m_path = path;
+        const std::string built = CCatalogFixture::ProgramFolder() + "TcpipBase.dll";
+        m_laid = CopyFileA(built.c_str(), m_path.c_str(), TRUE) != FALSE;
+    }
+    ~CSystemBaseProvider()
+    {
+        if (m_laid)
+            DeleteFileA(m_path.c_str());
+    }
+    bool Present() const { return GetFileAttributesA(m_path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+private:
+    std::string m_path;
+    bool m_laid;
+};
+
+std::string EntryLibrary(unsigned number)
+{
+    char key[MAX_PATH + 16];
+    sprintf(key, "%s\\%012u", WINSOCK_CATALOG_KEY, number);
+    PackedCatalogItem item = {};
+    if (!CInstaller::ReadRegValue(WINSOCK_CATALOG_ITEM_VALUE, &item, sizeof item, HKEY_LOCAL_MACHINE, key, REG_BINARY))
+        return "<unread>";
+    return std::string(item.LibraryPath, strnlen(item.LibraryPath, sizeof item.LibraryPath));
+}
+
+bool WriteSaved(DWORD type, const void *data, DWORD size)
+{
+    for (DWORD id : {DWORD(FIXTURE_TCP_ENTRY_ID), DWORD(FIXTURE_UDP_ENTRY_ID)}) {
+        const std::string name = std::to_string(id);
+        if (!data) {
+            if (!CInstaller::DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, name.c_str()))
+                return false;
+        } else if (!CInstaller::WriteRegValue(name.c_str(), data, size, HKEY_LOCAL_MACHINE, PROVIDER_KEY, type)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A catalog left half-installed: the TCP/IP entries name QFW.DLL, and what
+// is saved as their originals is missing, of another type, empty, too long
+// or QFW.DLL itself, with or without PathName. No socket works until
+// -fzuninstall, which must end with working TCP and UDP sockets over the
+// base provider: the one other entries of that provider load, or else the
+// system folder's own. Without PathName, -fzinstall may come first: it
+// installs over the same base provider.
+TEST(InstallRoute, UninstallOverADamagedCatalogEndsWithWorkingSockets)
+{
+    CSystemBaseProvider systemBase;
+    ASSERT_TRUE(systemBase.Present());
+    const std::string base = CCatalogFixture::ProgramFolder() + "TcpipBase.dll";
+    const DWORD number = 7;
+    const std::string tooLong(MAX_PATH + 10, 'x');
+    const std::string provider = CCatalogFixture::ProgramFolder() + "QFW.DLL";
+    const struct {
+        const char *what;
+        DWORD type;
+        const void *data;
+        DWORD size;
+        bool withPathName;
+    } cases[] = {
+        {"missing", REG_NONE, nullptr, 0, true},
+        {"missing, and no PathName", REG_NONE, nullptr, 0, false},
+        {"another type", REG_DWORD, &number, sizeof number, true},
+        {"empty", REG_SZ, "", 0, true},
+        {"too long", REG_SZ, tooLong.c_str(), static_cast<DWORD>(tooLong.size()), true},
+        {"QFW.DLL", REG_SZ, provider.c_str(), static_cast<DWORD>(provider.size()), true},
+        {"QFW.DLL, and no PathName", REG_SZ, provider.c_str(), static_cast<DWORD>(provider.size()), false},
+    };
+    const DWORD direct = ROUTE_TCP_CARRIED | ROUTE_UDP_CARRIED | ROUTE_BASE_LOADED;
+    for (bool sibling : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (sibling ? ", an IPv6 entry of the same provider" : ""));
+            ASSERT_TRUE(CCatalogFixture::WriteBaseCatalog(base.c_str()));
+            if (sibling) {
+                const CatalogEntryParams ipv6 = {1003, AF_INET6, SOCK_STREAM, IPPROTO_TCP, BASE_PROTOCOL, {}, 0x20066};
+                ASSERT_TRUE(CCatalogFixture::WriteItem(3, CCatalogFixture::MakeItem(ipv6, base.c_str())));
+            }
+            ASSERT_EQ(0, RunSwitch("-fzinstall"));
+            ASSERT_TRUE(WriteSaved(c.type, c.data, c.size));
+            if (!c.withPathName) {
+                ASSERT_TRUE(CInstaller::DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, PROVIDER_PATH_VALUE));
+            }
+            EXPECT_EQ(0u, RouteInChild() & (ROUTE_TCP_CARRIED | ROUTE_UDP_CARRIED)) << "the damage breaks sockets";
+            if (!c.withPathName) {
+                // An install over it gives each entry the library it then
+                // chains to, found as uninstall finds it.
+                ASSERT_EQ(0, RunSwitch("-fzinstall"));
+                EXPECT_EQ(direct | ROUTE_PROVIDER_LOADED, RouteInChild());
+            }
+
+            ASSERT_EQ(0, RunSwitch("-fzuninstall"));
+            EXPECT_EQ(direct, RouteInChild());
+            const std::string restored = sibling ? base : std::string(WINSOCK_SYSTEM_BASE_PROVIDER);
+            EXPECT_EQ(restored, EntryLibrary(1));
+            EXPECT_EQ(restored, EntryLibrary(2));
+            char path[MAX_PATH];
+            EXPECT_FALSE(CInstaller::GetProviderPath(path));
+        }
+    }
     CCatalogFixture::Clear();
     CInstaller installer;
     installer.SetAutoStart(FALSE);

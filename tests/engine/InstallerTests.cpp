@@ -441,26 +441,34 @@ TEST_F(Registry, InstallNeverSavesTheProviderAsAnOriginal)
     EXPECT_EQ(PristineCatalog(), CatalogSnapshot());
 }
 
-// An entry that names the provider with no original saved for it could
-// chain to nothing: every socket would fail. The install fails before it
-// changes anything.
-TEST_F(Registry, InstallOverAnEntryNamingTheProviderWithoutAnOriginalFails)
+// An entry that names the provider with no original saved for it, left so
+// by an install that broke off, would chain to nothing and every socket
+// would fail. The install saves the system's own base provider as its
+// original, so the provider chains to it, and uninstall puts it back.
+TEST_F(Registry, InstallOverAnEntryNamingTheProviderWithoutAnOriginalSavesTheBaseProvider)
 {
     for (const std::string &path : {m_provider, std::string("C:\\Old Folder\\qfw.dll")}) {
         SCOPED_TRACE(path);
         SetEntryPath("000000000002", path.c_str());
-        const Snapshot before = CatalogSnapshot();
         CInstaller installer;
-        EXPECT_EQ(INSTALL_ERR_SAVE_ORIGINAL, installer.InstallProvider(m_provider.c_str()));
-        EXPECT_EQ(before, CatalogSnapshot());
-        EXPECT_FALSE(KeyExists(PROVIDER_KEY));
+        ASSERT_EQ(INSTALL_OK, installer.InstallProvider(m_provider.c_str()));
+        EXPECT_EQ(BaseLibrary(), ReadText(PROVIDER_KEY, "1001"));
+        EXPECT_EQ(WINSOCK_SYSTEM_BASE_PROVIDER, ReadText(PROVIDER_KEY, "1002"));
+        EXPECT_EQ(InstalledCatalog(), CatalogSnapshot());
+
+        ASSERT_EQ(INSTALL_OK, installer.UninstallProvider());
+        EXPECT_STREQ(WINSOCK_SYSTEM_BASE_PROVIDER, ReadItem("000000000002").LibraryPath);
+        SetEntryPath("000000000002", BaseLibrary().c_str());
+        EXPECT_EQ(PristineCatalog(), CatalogSnapshot());
     }
 }
 
-// A saved original that is no library the entry could load would leave the
-// entry broken once written back: the uninstall fails with nothing changed,
-// and the key with every saved original stays for a later uninstall.
-TEST_F(Registry, UninstallOverAnUnusableSavedOriginalFails)
+// A saved original that is no library the entry could load (missing, of
+// another type, empty, too long, the provider itself): written back it would
+// leave the entry broken. The entry gets the library that the other entries
+// of its provider load, or else the system's own base provider; the others
+// get their originals, and the key goes.
+TEST_F(Registry, UninstallOverAnUnusableSavedOriginalPutsTheBaseProviderBack)
 {
     const DWORD number = 7;
     const std::string tooLong(MAX_PATH + 10, 'x');
@@ -471,27 +479,55 @@ TEST_F(Registry, UninstallOverAnUnusableSavedOriginalFails)
         const void *data;
         DWORD size;
     } cases[] = {
+        {"missing", REG_NONE, nullptr, 0},
         {"another type", REG_DWORD, &number, sizeof number},
         {"empty", REG_SZ, "", 1},
         {"too long", REG_SZ, tooLong.c_str(), static_cast<DWORD>(tooLong.size() + 1)},
         {"the provider", REG_SZ, otherProvider, sizeof otherProvider},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        Install();
-        ASSERT_TRUE(WriteRaw(PROVIDER_KEY, "1002", c.type, c.data, c.size));
-        const Snapshot before = CatalogSnapshot();
-        const std::map<std::string, std::string> values = ProviderValues();
-        CInstaller installer;
-        EXPECT_EQ(1, installer.UninstallProvider());
-        EXPECT_EQ(before, CatalogSnapshot());
-        EXPECT_EQ(values, ProviderValues());
-
-        const std::string base = BaseLibrary();
-        ASSERT_TRUE(WriteRaw(PROVIDER_KEY, "1002", REG_SZ, base.c_str(), static_cast<DWORD>(base.size() + 1)));
-        EXPECT_EQ(INSTALL_OK, installer.UninstallProvider());
-        EXPECT_EQ(PristineCatalog(), CatalogSnapshot());
+    for (bool sibling : {false, true}) {
+        // The IPv6 entry as one more entry of the UDP entry's provider.
+        PackedCatalogItem ipv6 = MakeItem(kEntries[3]);
+        const std::string siblingLibrary = "C:\\Windows\\system32\\SiblingBase.dll";
+        if (sibling) {
+            ipv6.ProtocolInfo.ProviderId = MakeItem(kEntries[1]).ProtocolInfo.ProviderId;
+            strcpy(ipv6.LibraryPath, siblingLibrary.c_str());
+        }
+        ASSERT_TRUE(CCatalogFixture::WriteItem(kEntries[3].number, ipv6));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (sibling ? ", with a sibling entry" : ""));
+            Install();
+            if (c.data)
+                ASSERT_TRUE(WriteRaw(PROVIDER_KEY, "1002", c.type, c.data, c.size));
+            else
+                ASSERT_TRUE(CInstaller::DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, "1002"));
+            CInstaller installer;
+            EXPECT_EQ(INSTALL_OK, installer.UninstallProvider());
+            EXPECT_EQ(sibling ? siblingLibrary : std::string(WINSOCK_SYSTEM_BASE_PROVIDER),
+                      ReadItem("000000000002").LibraryPath);
+            EXPECT_EQ(BaseLibrary(), ReadItem("000000000001").LibraryPath);
+            EXPECT_EQ(MakeItem(kEntries[2]).LibraryPath, std::string(ReadItem("000000000003").LibraryPath));
+            EXPECT_FALSE(KeyExists(PROVIDER_KEY));
+            SetEntryPath("000000000002", BaseLibrary().c_str());
+        }
     }
+}
+
+// An install that broke off before PathName leaves entries naming the
+// provider with no key to say so: uninstall still puts them back, and says
+// that nothing was installed.
+TEST_F(Registry, UninstallWithoutPathNamePutsBackTheEntriesNamingTheProvider)
+{
+    Install();
+    ASSERT_TRUE(CInstaller::DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, PROVIDER_PATH_VALUE));
+    CInstaller installer;
+    EXPECT_EQ(INSTALL_ERR_NOT_INSTALLED, installer.UninstallProvider());
+    EXPECT_EQ(PristineCatalog(), CatalogSnapshot());
+    EXPECT_FALSE(KeyExists(PROVIDER_KEY));
+
+    // With nothing left to put back, nothing changes.
+    EXPECT_EQ(INSTALL_ERR_NOT_INSTALLED, installer.UninstallProvider());
+    EXPECT_EQ(PristineCatalog(), CatalogSnapshot());
 }
 
 TEST_F(Registry, ProviderPathThatDoesNotFitAnEntryIsRefused)

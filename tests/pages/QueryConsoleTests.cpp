@@ -16,6 +16,7 @@
 #include "QueryPopups.h"
 
 #include <ConsoleMessages.h>
+#include <DialogDriver.h>
 #include <FirewallLib.h>
 #include <FirewallTypes.h>
 #include <GuiPump.h>
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -424,6 +426,102 @@ TEST_F(QueryConsole, AnAnswerNotRememberedDecidesOnceAndTheNextRunAsksAgain)
     ExpectRefused(again);
     EXPECT_EQ(ruleId, StoredRule(client).ID);
     ExpectMadeRule(client, ACTION_QUERY, ACTION_PASS); // an unticked answer changes no row
+}
+
+// The rule an answer makes takes the advanced settings the store gives a new
+// rule (deny where its checks fail) in the image too, so the verdict of its
+// program is the same before and after the image is built again. Here the
+// schedule that new rules take is outside its hours: the checks fail.
+TEST_F(QueryConsole, ARuleMadeByAnAnswerKeepsItsVerdictWhenTheImageIsBuiltAgain)
+{
+    {
+        CProgramsRuleLib store;
+        ASSERT_TRUE(store.Open(m_folder.File("ProgramsRule.dat")));
+        TimeRecord schedule;
+        ASSERT_TRUE(store.GetTime(1, schedule));
+        ASSERT_EQ(1u, schedule.ID);
+        const CTime now = CTime::GetCurrentTime();
+        schedule.WeekDay = 0xFE; // every day
+        schedule.StartTime = StoredTimeValue(CTime(now.GetTime() + 2 * 3600));
+        schedule.EndTime = StoredTimeValue(CTime(now.GetTime() + 3 * 3600));
+        ASSERT_TRUE(store.UpdateTime(1, schedule));
+    }
+    StartConsole();
+    const std::string client = Client("Scheduled");
+    {
+        CClientRun run(SendLine(), client);
+        HWND popup = AwaitPopup(run);
+        ASSERT_NE(nullptr, popup) << run.Output();
+        Answer(popup, true, ACTION_PASS);
+        ExpectDelivered(run); // the answer decides the connection it was asked for
+    }
+    ExpectMadeRule(client, ACTION_PASS, ACTION_PASS);
+    NetRuleSettings stored;
+    {
+        CProgramsRuleLib store;
+        ASSERT_TRUE(store.Open(m_folder.File("ProgramsRule.dat")));
+        ASSERT_TRUE(store.GetInetSettings(StoredRule(client).ID, stored));
+    }
+    const ProgramRule made = ImageRule(client);
+    EXPECT_EQ(stored.AdvAction, made.AdvAction[ACL_INET]);
+    EXPECT_EQ(ACTION_DENY, made.AdvAction[ACL_INET]);
+    EXPECT_EQ(stored.TimeID, made.TimeID[ACL_INET]);
+    RunUnasked(client, ACTION_DENY);
+
+    StopConsole();
+    StartConsole();
+    RunUnasked(client, ACTION_DENY);
+}
+
+// A rules file of another layout (no column TnetTcpAccess) cannot be read
+// whole. The console says so once it runs, names the file and leaves it as
+// it is, and asks about the program whose deny rule it could not read,
+// where it would have refused it.
+TEST_F(QueryConsole, ARulesFileThatCannotBeReadIsToldAndItsProgramsAreAsked)
+{
+    const std::string client = Client("Refused");
+    const std::string rules(m_folder.File("ProgramsRule.dat"));
+    {
+        CProgramsRuleLib store;
+        ASSERT_TRUE(store.Open(rules.c_str()));
+        ASSERT_NE(0u, store.AddRule(client.c_str(), ACTION_DENY, ACTION_DENY, ACTION_DENY, 0));
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(rules.c_str(), &db));
+    const int dropped =
+        sqlite3_exec(db, "alter table ProgramsRule drop column TnetTcpAccess", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(SQLITE_OK, dropped);
+    std::ifstream file(rules, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+
+    m_console.reset(new CConsoleProcess(m_folder.Path(), ""));
+    ASSERT_TRUE(m_console->Started());
+    HWND box = WaitForBoxOfProcess(m_console->Id(), kAskMs);
+    ASSERT_NE(nullptr, box) << "the console tells that it could not read the file";
+    SaveTestScreen(box, "rules-unread");
+    const BoxRecord told = AnswerBoxOfProcess(box, IDOK);
+    CLanguageText texts;
+    texts.SetSource(m_folder.LanguageFile(), "APP", "APP", "APP_NAME");
+    EXPECT_EQ(std::string(SafeFormat(texts.GetText("Error_FileUnread"), {rules.c_str()})), told.text);
+    EXPECT_NE(std::string::npos, told.text.find(rules));
+    EXPECT_EQ("QFW", told.caption);
+    m_main = m_console->WaitForMarkedWindow();
+    ASSERT_NE(nullptr, m_main);
+    ASSERT_TRUE(PumpUntil([&] { return Control().WorkMode == WORK_MODE_NORMAL; }, 10000));
+
+    std::ifstream after(rules, std::ios::binary);
+    EXPECT_EQ(before, std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()))
+        << "the file is left as it is";
+    EXPECT_EQ(0u, ImageRule(client).ID) << "no half-read rule in the image";
+    CClientRun run(SendLine(), client);
+    HWND popup = AwaitPopup(run);
+    ASSERT_NE(nullptr, popup) << "asked, not passed or refused: " << run.Output();
+    ASSERT_TRUE(AwaitQueryPopupsFadedIn(m_console->Id()));
+    SaveTestScreen(NULL, "rules-unread-asked");
+    Answer(popup, false, ACTION_DENY);
+    ExpectRefused(run);
 }
 
 TEST_F(QueryConsole, FromTheTrustedZoneItAsksWithTheTrustedTextsAndDenySetsBothActions)

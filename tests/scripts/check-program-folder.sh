@@ -67,5 +67,52 @@ expect ProgramsRule.dat "select ID, Path, InetAction, TnetAction from ProgramsRu
 expect Firewall.dat "select Name, IP1, IP2 from TnetZone;" 'Office|167772160|184549375'
 expect Config.dat "select Val from UI_Config where Key = 'WP';" 'open sesame'
 
+# A folder whose user files are named in another letter case: Windows takes
+# them for the shipped names, so they are the user's and nothing is laid
+# beside them.
+cased=$(mktemp -d)
+trap 'rm -rf "$folder" "$kept" "$cased"' EXIT
+cp "$build/program/ProgramsRule.dat" "$cased/programsrule.dat"
+sqlite3 "$cased/programsrule.dat" \
+  "insert into ProgramsRule(ID, Path, InetAction, TnetAction) values(1, 'C:\\Tools\\Beta\\mail.exe', 2, 2);"
+cp "$build/program/Firewall.dat" "$cased/FIREWALL.DAT"
+sqlite3 "$cased/FIREWALL.DAT" "insert into BnetZone(ID, Name, Type, IP1, IP2) values(1, 'Spam', 0, 16909060, 0);"
+cp "$cased/programsrule.dat" "$cased/FIREWALL.DAT" "$kept/"
+qfw_lay_program_folder "$build" "$cased"
+for file in programsrule.dat FIREWALL.DAT; do
+  cmp -s "$kept/$file" "$cased/$file" || fail "the user's $file was changed"
+done
+for file in ProgramsRule.dat Firewall.dat; do
+  count=$(find "$cased" -maxdepth 1 -iname "$file" | wc -l)
+  [ "$count" = 1 ] || fail "$count files named $file in some case, expected only the user's"
+done
+
+# A journal left behind by a database that is gone: it holds pages of the
+# user's old rules, with a rule deleted since, and the first open of a
+# shipped database laid beside it would roll them in.
+orphaned=$(mktemp -d)
+trap 'rm -rf "$folder" "$kept" "$cased" "$orphaned"' EXIT
+old=$orphaned/old.dat
+cp "$build/program/ProgramsRule.dat" "$old"
+sqlite3 "$old" "insert into ProgramsRule(ID, Path, InetAction, TnetAction) values(9, 'C:\\Old\\deleted.exe', 0, 0);"
+printf '%s\n' "pragma cache_size=1;" "begin;" "delete from ProgramsRule;" \
+  "insert into ProgramsRule(ID, Path) select value, hex(randomblob(120)) from generate_series(100, 400);" \
+  ".system cp $old-journal $orphaned/ProgramsRule.dat-journal" "rollback;" | sqlite3 "$old" >/dev/null
+rm -f "$old" "$old-journal"
+[ -s "$orphaned/ProgramsRule.dat-journal" ] || fail "the test could not make an orphan journal"
+echo "a log of another release" >"$orphaned/firewall.dat-WAL"
+cp "$orphaned/ProgramsRule.dat-journal" "$orphaned/firewall.dat-WAL" "$kept/"
+# The user's own database with its own journal is the user's to roll back.
+cp "$build/program/ProgramsRule.dat" "$orphaned/Config.dat"
+echo "the user's journal" >"$orphaned/Config.dat-journal"
+qfw_lay_program_folder "$build" "$orphaned" 2>/dev/null
+folder=$orphaned
+expect ProgramsRule.dat "select count(*) from ProgramsRule where Path like '%deleted.exe';" 0
+for file in ProgramsRule.dat-journal firewall.dat-WAL; do
+  [ -e "$orphaned/$file" ] && fail "$file was left beside a shipped database"
+  cmp -s "$kept/$file" "$orphaned/$file.orphan" || fail "$file was not kept as $file.orphan"
+done
+[ -e "$orphaned/Config.dat-journal" ] || fail "the journal of the user's own Config.dat was moved"
+
 [ $failed = 0 ] && echo "program folder laid twice: the build's programs and texts, the user's data kept"
 exit $failed
