@@ -19,9 +19,10 @@ std::vector<CString> ListTreeFiles(const CString &folder);
 // "_" appended for the renamed file.
 CString InstalledName(const CString &name, LPCSTR renamedFile = UPDATE_RENAMED_FILE);
 
-// Removes every file and folder below the folder, then the folder itself.
-// Failures are passed over.
-void DeleteTree(const CString &folder);
+// Removes every file and folder below the folder, then the folder itself,
+// read-only ones too. Failures are passed over; the result tells whether
+// the folder is gone.
+bool DeleteTree(const CString &folder);
 
 // Copies the source's files over the destination's, making folders as
 // needed. A file that holds the source's bytes already is left alone. A
@@ -42,3 +43,9 @@ void RemoveFilesPutAside(const CString &folder);
 void CreatePathFolders(const CString &root, const CString &relative);
 
 bool FileExists(const CString &path);
+
+// Clears the read-only attribute: such a file can be neither deleted nor
+// overwritten.
+void ClearReadOnly(const CString &path);
+// Deletes a file, read-only or not.
+bool RemoveFile(const CString &path);

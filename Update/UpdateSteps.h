@@ -70,10 +70,15 @@ private:
     // and puts back the back-up of an install cut short, saying so. FALSE
     // when that back-up cannot be put back whole: the run ends in a box.
     bool RecoverEarlierRun();
+    // Before anything runs: shows the box (its text naming the name when
+    // given), and the dialog goes.
+    void EndRunInBox(LPCSTR key, const CString &name = CString());
     // Puts every file of UpdateBack back; TRUE when all are back, and then
     // the back-up and the mark of an install under way go.
     bool RestoreBackUp();
     bool MarkInstallUnderWay();
+    // Makes UpdateTemp afresh with a copy of the installed description, and
+    // reads it. FALSE: the run has ended in a box saying why.
     BOOL PrepareWorkingCopy();
     BOOL ListUpdateTemp();
     BOOL NextDownload(CString &url);
