@@ -583,6 +583,13 @@ TEST_F(UpdaterApp, ADescriptionThatNamesWhatTheServerMustNotChooseIsRefused)
     EXPECT_EQ("start A", StandinLog(elsewhere.Path()));
 }
 
+// What the updater refuses of a server and how it meets what earlier runs
+// or the user left: run by a ctest test of their own (update_app_guard_tests),
+// so that neither program nears the time limit.
+class UpdaterGuard : public UpdaterApp
+{
+};
+
 // The path as a file: URL of the folder, without the last slash.
 std::string FileUrlOf(const std::string &folder)
 {
@@ -594,7 +601,7 @@ std::string FileUrlOf(const std::string &folder)
     return url;
 }
 
-TEST_F(UpdaterApp, AMirrorOnTheDiskIsRefusedAndTheFileItNamesStays)
+TEST_F(UpdaterGuard, AMirrorOnTheDiskIsRefusedAndTheFileItNamesStays)
 {
     // A file of the user's outside the program folder, named as a file of
     // the release, and of another size than the release gives.
@@ -620,7 +627,7 @@ std::string ShortNameOf(const std::string &path)
     return shortPath.substr(shortPath.rfind('\\') + 1);
 }
 
-TEST_F(UpdaterApp, AShortNameOfAFileOrFolderTheProgramKeepsIsRefused)
+TEST_F(UpdaterGuard, AShortNameOfAFileOrFolderTheProgramKeepsIsRefused)
 {
     const std::string rules = "the user's rules";
     struct Row {
@@ -662,7 +669,7 @@ TEST_F(UpdaterApp, AShortNameOfAFileOrFolderTheProgramKeepsIsRefused)
     }
 }
 
-TEST_F(UpdaterApp, ReadOnlyProgramFilesAreReplacedAndTheNextUpdateStillInstalls)
+TEST_F(UpdaterGuard, ReadOnlyProgramFilesAreReplacedAndTheNextUpdateStillInstalls)
 {
     Publish();
     SetFileAttributesA(program.File("core.dll").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -691,7 +698,7 @@ TEST_F(UpdaterApp, ReadOnlyProgramFilesAreReplacedAndTheNextUpdateStillInstalls)
     EXPECT_FALSE(program.Exists("UpdateTemp"));
 }
 
-TEST_F(UpdaterApp, AMarkWithoutItsBackUpIsReportedAsNothingPutBack)
+TEST_F(UpdaterGuard, AMarkWithoutItsBackUpIsReportedAsNothingPutBack)
 {
     Publish();
     program.Write("UpdateInstalling", "");
@@ -704,7 +711,7 @@ TEST_F(UpdaterApp, AMarkWithoutItsBackUpIsReportedAsNothingPutBack)
     EXPECT_EQ(kOldFiles, ProgramFiles());
 }
 
-TEST_F(UpdaterApp, ALeftoverThatCannotBeRemovedEndsTheRunWithNothingInstalled)
+TEST_F(UpdaterGuard, ALeftoverThatCannotBeRemovedEndsTheRunWithNothingInstalled)
 {
     // A failed run's UpdateTemp, one file of it still held by a program.
     Publish();
