@@ -67,8 +67,10 @@ public:
 private:
     // Step operations.
     // Before anything else: removes the files earlier installs put aside,
-    // and puts back the back-up of an install cut short, saying so. FALSE
-    // when that back-up cannot be put back whole: the run ends in a box.
+    // and puts back the back-up of an install cut short, saying so; a mark
+    // of such an install without its back-up is removed, saying that nothing
+    // could be put back. FALSE when the back-up cannot be put back whole:
+    // the run ends in a box.
     bool RecoverEarlierRun();
     // Before anything runs: shows the box (its text naming the name when
     // given), and the dialog goes.
