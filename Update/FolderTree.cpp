@@ -44,7 +44,7 @@ void CopyRenamedFile(const CString &file, const CString &destination, const CStr
 {
     CString target = destination + name + '_';
     if (FileExists(destination + name)) {
-        if (FileExists(target) && !DeleteFileA(target))
+        if (FileExists(target) && !RemoveFile(target))
             return;
     }
     if (!CopyFileA(file, target, TRUE))
@@ -86,7 +86,7 @@ const char kAsideSuffix[] = ".qfwold";
 // and what is still left at the updater's next start.
 void RemoveAside(const CString &aside)
 {
-    if (!DeleteFileA(aside))
+    if (!RemoveFile(aside))
         MoveFileExA(aside, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
@@ -101,11 +101,13 @@ bool MakeRoom(const CString &target, CString &aside)
         return true;
     // One put aside earlier and still in use keeps its name.
     CString candidate = target + kAsideSuffix;
-    for (int i = 1; i < 100 && FileExists(candidate) && !DeleteFileA(candidate); ++i)
+    for (int i = 1; i < 100 && FileExists(candidate) && !RemoveFile(candidate); ++i)
         candidate.Format("%s.%d%s", static_cast<LPCSTR>(target), i, kAsideSuffix);
     if (!MoveFileA(target, candidate))
         return false;
     aside = candidate;
+    // A read-only file put aside could never be removed.
+    ClearReadOnly(aside);
     return true;
 }
 
@@ -144,6 +146,19 @@ bool FileExists(const CString &path)
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+void ClearReadOnly(const CString &path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
+bool RemoveFile(const CString &path)
+{
+    ClearReadOnly(path);
+    return DeleteFileA(path) != FALSE;
+}
+
 std::vector<CString> ListTreeFiles(const CString &folder)
 {
     std::vector<CString> files;
@@ -158,7 +173,7 @@ CString InstalledName(const CString &name, LPCSTR renamedFile)
     return name;
 }
 
-void DeleteTree(const CString &folder)
+bool DeleteTree(const CString &folder)
 {
     CString root = WithBackslash(folder);
     CFileFind finder;
@@ -170,10 +185,12 @@ void DeleteTree(const CString &folder)
         if (finder.IsDirectory())
             DeleteTree(finder.GetFilePath());
         else
-            DeleteFileA(finder.GetFilePath());
+            RemoveFile(finder.GetFilePath());
     }
     finder.Close();
-    RemoveDirectoryA(root.Left(root.GetLength() - 1));
+    CString path = root.Left(root.GetLength() - 1);
+    ClearReadOnly(path);
+    return RemoveDirectoryA(path) || !FileExists(path);
 }
 
 void CopyTree(const CString &source, const CString &destination, BOOL *ok, LPCSTR renamedFile,
@@ -203,7 +220,7 @@ void RemoveFilesPutAside(const CString &folder)
     const int suffixLength = sizeof kAsideSuffix - 1;
     for (const CString &relative : ListTreeFiles(root)) {
         if (Lower(relative).Right(suffixLength) == kAsideSuffix)
-            DeleteFileA(root + relative);
+            RemoveFile(root + relative);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "ReleasePath.h"
 #include "StringCodePage.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 namespace {
@@ -45,9 +47,9 @@ CString Lower(CString text)
     return text;
 }
 
-bool StartsWith(const CString &text, const char *prefix)
+bool StartsWith(const CString &text, const CString &prefix)
 {
-    return text.Left(static_cast<int>(std::strlen(prefix))) == prefix;
+    return text.Left(prefix.GetLength()) == prefix;
 }
 
 } // namespace
@@ -79,8 +81,12 @@ bool IsReservedReleasePath(const CString &path)
 {
     static const char *const folders[] = {"updatetemp", "updateback"};
     static const char *const files[] = {
-        "qfwupdate.ini",  "config.dat",     "programlogs.dat", "firewall.dat",
-        "programsrule.dat", "sqlite_err.log", "kv_err.log", "updateinstalling",
+        "qfwupdate.ini", "sqlite_err.log", "kv_err.log", "updateinstalling",
+    };
+    // A database's journals and other side files are named after it and
+    // rewrite it when it is next opened.
+    static const char *const databases[] = {
+        "config.dat", "programlogs.dat", "firewall.dat", "programsrule.dat",
     };
     CString lower = Lower(path);
     int slash = lower.Find('\\');
@@ -93,7 +99,33 @@ bool IsReservedReleasePath(const CString &path)
         if (lower == file)
             return true;
     }
+    for (const char *database : databases) {
+        if (lower == database || StartsWith(lower, CString(database) + "-"))
+            return true;
+    }
     return false;
+}
+
+void CReservedPaths::FindIn(const CString &folder)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(folder + "*", &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (data.cAlternateFileName[0] && IsReservedReleasePath(data.cFileName))
+            m_shortNames.insert(static_cast<LPCSTR>(Lower(data.cAlternateFileName)));
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+}
+
+bool CReservedPaths::Holds(const CString &path) const
+{
+    if (IsReservedReleasePath(path))
+        return true;
+    int slash = path.Find('\\');
+    CString first = Lower(slash >= 0 ? path.Left(slash) : path);
+    return m_shortNames.count(static_cast<LPCSTR>(first)) != 0;
 }
 
 bool IsProgramFileName(const CString &name)

@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -19,14 +21,27 @@ bool MarkerMatches(const CProfileReader &reader)
 }
 
 
-// The first entry with exactly this file text (letter case counts).
+// The first entry naming this file. Names differing only in letter case
+// name one file in the program folder.
 template <class List> auto FindFile(List &files, const CString &file) -> decltype(&files[0])
 {
     for (auto &entry : files) {
-        if (entry.file == file)
+        if (entry.file.CompareNoCase(file) == 0)
             return &entry;
     }
     return nullptr;
+}
+
+CString Lower(CString text)
+{
+    text.MakeLower();
+    return text;
+}
+
+// The folder of a path, with its backslash.
+CString FolderOf(const CString &path)
+{
+    return path.Left(path.ReverseFind('\\') + 1);
 }
 
 // Writes the whole text or reports that it could not.
@@ -105,11 +120,26 @@ BOOL CUpdateManifest::ReadDownloaded(const CString &path)
         programCount > MANIFEST_MAX_ENTRIES)
         return FALSE;
 
-    m_mirrors.clear();
-    for (int i = 1; i <= mirrorCount; ++i)
-        m_mirrors.push_back(reader.Text(kMirrorsSection, i, ""));
-
+    // Every address the server chooses is fetched into the download cache
+    // and that copy deleted afterwards: only a web server's may be asked.
     bool sound = true;
+    m_mirrors.clear();
+    for (int i = 1; i <= mirrorCount; ++i) {
+        m_mirrors.push_back(reader.Text(kMirrorsSection, i, ""));
+        if (!IsUpdateAddress(m_mirrors.back()))
+            sound = false;
+    }
+
+    // The files are written into UpdateTemp, where the working copy lies,
+    // and then into the program folder above it: no name may reach a file
+    // kept there, however it is spelt, nor name a file twice.
+    CString workingFolder = FolderOf(m_strLocalPath);
+    CReservedPaths reserved;
+    if (!workingFolder.IsEmpty()) {
+        reserved.FindIn(workingFolder);
+        reserved.FindIn(FolderOf(workingFolder.Left(workingFolder.GetLength() - 1)));
+    }
+    std::set<std::string> names;
     for (int i = 1; i <= fileCount; ++i) {
         ManifestFile entry;
         entry.file = reader.Text(kFilesSection, i, "_file");
@@ -117,7 +147,8 @@ BOOL CUpdateManifest::ReadDownloaded(const CString &path)
         entry.rar_size = NarrowNumber(reader.Number(kFilesSection, i, "_rar_size"));
         long long size = reader.Number(kFilesSection, i, "_size");
         if (size < 0 || size > INT_MAX || !IsSafeReleasePath(entry.file) ||
-            IsReservedReleasePath(entry.file))
+            reserved.Holds(entry.file) ||
+            !names.insert(static_cast<LPCSTR>(Lower(entry.file))).second)
             sound = false;
         entry.size = NarrowNumber(size);
         m_serverFiles.push_back(entry);

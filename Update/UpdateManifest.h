@@ -50,10 +50,12 @@ public:
     // filled either way.
     BOOL ReadLocal(const CString &path);
     // The server's copy (its SWVersion comes from the working copy). TRUE
-    // when its marker matches and it is sound: every file a safe path that
-    // is not reserved, every program a program file name or none, the check
-    // address one the updater can ask. Then the download list is built;
-    // otherwise it is left as it was.
+    // when its marker matches and it is sound: every file a safe path named
+    // once (letter case aside) that reaches no reserved file or folder of
+    // the program folder or UpdateTemp, however spelt, every program a
+    // program file name or none, the check address and every mirror ones
+    // the updater can ask. Then the download list is built; otherwise it is
+    // left as it was.
     BOOL ReadDownloaded(const CString &path);
     // A file has been fetched: its local entry becomes current and the
     // working copy is rewritten. The result is WriteLocal's.

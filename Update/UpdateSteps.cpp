@@ -118,14 +118,8 @@ void CUpdateSteps::RunStep()
         return;
     switch (m_step) {
     case 0:
-        if (!RecoverEarlierRun())
+        if (!RecoverEarlierRun() || !PrepareWorkingCopy())
             return;
-        if (!PrepareWorkingCopy()) {
-            m_runEnded = true;
-            m_view.ShowBox("ERROR_BAD_LOCAL_CONFIG_FILE", MB_OK);
-            m_view.DestroyDialog();
-            return;
-        }
         m_step = 2;
         ShowStep();
         StartDownload(m_manifest.m_strCheckVeisionUrl, kDescriptionMaxBytes);
@@ -288,14 +282,30 @@ bool CUpdateSteps::RecoverEarlierRun()
     RemoveFilesPutAside(m_dir);
     if (!FileExists(m_dir + kInstallMark))
         return true;
+    // Without its back-up there is nothing to put back: the mark alone
+    // is left when the back-up went but the mark did not, or when the
+    // back-up was removed by hand.
+    if (!FileExists(m_dir + "UpdateBack")) {
+        DeleteFileA(m_dir + kInstallMark);
+        m_view.ShowBox("INF_INSTALL_NOT_RESTORED", MB_OK);
+        return true;
+    }
     if (RestoreBackUp()) {
         m_view.ShowBox("INF_INSTALL_RESTORED", MB_OK);
         return true;
     }
-    m_runEnded = true;
-    m_view.ShowBoxNaming("ERR_RESTORE_FAILED", m_dir + "UpdateBack");
-    Post(WM_UPDATE_CLOSE);
+    EndRunInBox("ERR_RESTORE_FAILED", m_dir + "UpdateBack");
     return false;
+}
+
+void CUpdateSteps::EndRunInBox(LPCSTR key, const CString &name)
+{
+    m_runEnded = true;
+    if (name.IsEmpty())
+        m_view.ShowBox(key, MB_OK);
+    else
+        m_view.ShowBoxNaming(key, name);
+    m_view.DestroyDialog();
 }
 
 bool CUpdateSteps::RestoreBackUp()
@@ -326,14 +336,28 @@ BOOL CUpdateSteps::PrepareWorkingCopy()
     // A run that ends well removes UpdateTemp: whatever is found there was
     // left by a run that failed or was cut short, and its working copy may
     // list files as fetched that were never installed. Every run starts
-    // again from the installed description.
-    DeleteTree(m_dir + "UpdateTemp");
-    CreateDirectoryA(m_dir + "UpdateTemp", nullptr);
+    // again from the installed description. A leftover that cannot be
+    // removed would be installed with this release.
+    if (!DeleteTree(m_dir + "UpdateTemp")) {
+        EndRunInBox("ERR_INSTALL_FAILED");
+        return FALSE;
+    }
     CString installed = m_dir + "QfwUpdate.ini";
     CString working = m_dir + kWorkingCopy;
-    if (!FileExists(installed) || !CopyFileA(installed, working, FALSE))
+    if (!FileExists(installed)) {
+        EndRunInBox("ERROR_BAD_LOCAL_CONFIG_FILE");
         return FALSE;
-    return m_manifest.ReadLocal(working);
+    }
+    // A folder the updater may not write in is no damaged installation.
+    if (!CreateDirectoryA(m_dir + "UpdateTemp", nullptr)) {
+        EndRunInBox("ERR_FOLDER_NOT_WRITABLE", m_dir);
+        return FALSE;
+    }
+    if (!CopyFileA(installed, working, FALSE) || !m_manifest.ReadLocal(working)) {
+        EndRunInBox("ERROR_BAD_LOCAL_CONFIG_FILE");
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CUpdateSteps::ListUpdateTemp()
@@ -603,7 +627,8 @@ bool CUpdateSteps::BackUp()
     // Only this install's files: a back-up of an older one would restore
     // files of two releases.
     CString back = m_dir + "UpdateBack\\";
-    DeleteTree(back);
+    if (!DeleteTree(back))
+        return false;
     CreateDirectoryA(back, nullptr);
     for (const CString &relative : ListTreeFiles(m_dir + "UpdateTemp")) {
         CString target = InstalledPath(relative);
@@ -641,7 +666,7 @@ void CUpdateSteps::ForgetFilesLeftAlone(const std::vector<CString> &paths)
     for (const CString &path : paths) {
         CString relative = path.Mid(m_dir.GetLength());
         for (ManifestFile &entry : m_manifest.m_localFiles) {
-            if (entry.file == relative)
+            if (entry.file.CompareNoCase(relative) == 0)
                 entry.state = FILE_UNCHECKED;
         }
     }

@@ -67,13 +67,20 @@ public:
 private:
     // Step operations.
     // Before anything else: removes the files earlier installs put aside,
-    // and puts back the back-up of an install cut short, saying so. FALSE
-    // when that back-up cannot be put back whole: the run ends in a box.
+    // and puts back the back-up of an install cut short, saying so; a mark
+    // of such an install without its back-up is removed, saying that nothing
+    // could be put back. FALSE when the back-up cannot be put back whole:
+    // the run ends in a box.
     bool RecoverEarlierRun();
+    // Before anything runs: shows the box (its text naming the name when
+    // given), and the dialog goes.
+    void EndRunInBox(LPCSTR key, const CString &name = CString());
     // Puts every file of UpdateBack back; TRUE when all are back, and then
     // the back-up and the mark of an install under way go.
     bool RestoreBackUp();
     bool MarkInstallUnderWay();
+    // Makes UpdateTemp afresh with a copy of the installed description, and
+    // reads it. FALSE: the run has ended in a box saying why.
     BOOL PrepareWorkingCopy();
     BOOL ListUpdateTemp();
     BOOL NextDownload(CString &url);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mbstring.h>
 #include <new>
 #include <utility>
 
@@ -184,6 +185,13 @@ int CString::Compare(LPCTSTR lpsz) const
 {
     // strcmp compares as unsigned char, so "\x80" sorts after "a".
     return strcmp(*this, lpsz ? lpsz : "");
+}
+
+int CString::CompareNoCase(LPCTSTR lpsz) const
+{
+    // Multi-byte aware: a trail byte is never taken for a letter.
+    return _mbsicmp(reinterpret_cast<const unsigned char *>(static_cast<LPCTSTR>(*this)),
+                    reinterpret_cast<const unsigned char *>(lpsz ? lpsz : ""));
 }
 
 CString CString::Mid(int nFirst) const

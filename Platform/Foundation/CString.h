@@ -53,6 +53,8 @@ public:
 
     // Case-sensitive, unsigned byte order: <0, 0 or >0.
     int Compare(LPCTSTR lpsz) const;
+    // Letter case ignored, as the system compares file names: <0, 0 or >0.
+    int CompareNoCase(LPCTSTR lpsz) const;
 
     // Indexes are clamped: a negative value counts as 0, a count past the
     // end stops at the end.

@@ -192,6 +192,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, CStringCompare, ::testing::Values(
     CompareCase{"", "a", -1},
     CompareCase{"", "", 0}));
 
+TEST(CStringCompareNoCase, IgnoresTheCaseOfLettersOnly)
+{
+    EXPECT_EQ(0, CString("Core.DLL").CompareNoCase("core.dll"));
+    EXPECT_EQ(0, CString("").CompareNoCase(nullptr));
+    EXPECT_GT(0, CString("a.dll").CompareNoCase("B.dll"));
+    EXPECT_LT(0, CString("core.dll").CompareNoCase("core.dl"));
+    EXPECT_NE(0, CString("a-b").CompareNoCase("ab"));
+    EXPECT_NE(0, CString("a_b").CompareNoCase("a^b"));
+}
+
 struct ExtractCase
 {
     const char *what;

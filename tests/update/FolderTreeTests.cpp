@@ -140,10 +140,42 @@ TEST(DeleteTree, RemovesEverythingItCan)
     folder.Write("h\\other.dll", "o");
     {
         FileLock lock(folder.File("h\\s\\held.dll"));
-        DeleteTree((folder.Path() + "h").c_str());
+        EXPECT_FALSE(DeleteTree((folder.Path() + "h").c_str()));
     }
     EXPECT_FALSE(folder.Exists("h\\other.dll"));
     EXPECT_TRUE(folder.Exists("h\\s\\held.dll"));
+    EXPECT_TRUE(DeleteTree((folder.Path() + "h").c_str()));
+    EXPECT_TRUE(DeleteTree((folder.Path() + "never-made").c_str()));
+}
+
+TEST(DeleteTree, RemovesReadOnlyFilesAndFolders)
+{
+    UpdateTestFolder folder("delete-ro");
+    std::string file = folder.Write("r\\s\\ro.dll", "r");
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA(folder.File("r\\s").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_FALSE(DeleteFileA(file.c_str()));
+    EXPECT_TRUE(DeleteTree(folder.File("r").c_str()));
+    EXPECT_FALSE(folder.Exists("r"));
+}
+
+TEST(CopyTree, AReadOnlyFileIsReplacedAndWhatWasPutAsideRemoved)
+{
+    UpdateTestFolder source("ro-src"), destination("ro-dst");
+    source.Write("ro.dll", "new");
+    SetFileAttributesA(destination.Write("ro.dll", "old").c_str(), FILE_ATTRIBUTE_READONLY);
+    BOOL ok = TRUE;
+    CopyTree(source.Path().c_str(), destination.Path().c_str(), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ("new", UpdateTestFolder::Read(destination.File("ro.dll")));
+    EXPECT_FALSE(destination.Exists("ro.dll.qfwold"));
+
+    // One put aside while in use is removed at the next start, read-only
+    // or not.
+    SetFileAttributesA(destination.Write("held.dll.qfwold", "old").c_str(),
+                       FILE_ATTRIBUTE_READONLY);
+    RemoveFilesPutAside(destination.Path().c_str());
+    EXPECT_FALSE(destination.Exists("held.dll.qfwold"));
 }
 
 TEST(ListTreeFiles, GivesRelativePathsOfEveryFile)

@@ -33,6 +33,8 @@ public:
     {
         events.push_back(event);
         ticks.push_back(GetTickCount());
+        if (onEvent)
+            onEvent(event);
     }
     // When the first event with the prefix came; 0 when none did.
     DWORD TickOf(const std::string &prefix) const;
@@ -42,6 +44,8 @@ public:
     std::vector<std::string> events;
     std::vector<DWORD> ticks;
     HWND window = nullptr;
+    // Called with each event as it is shown, on the dialog's thread.
+    std::function<void(const std::string &)> onEvent;
 };
 
 class StepsHarness

@@ -13,6 +13,7 @@
 #include "PathText.h"
 #include "UpdateManifest.h"
 
+#include <algorithm>
 #include <shlobj.h>
 #include <wininet.h>
 
@@ -81,7 +82,10 @@ public:
         ForeignBox box;
         ASSERT_TRUE(WaitForForeignBox(updater->ProcessId(), box, milliseconds)) << key;
         SaveTestScreen(box.window, key);
-        EXPECT_EQ(text.empty() ? ShippedText(key) : text, box.text);
+        if (text.empty())
+            text = ShippedText(key);
+        EXPECT_FALSE(text.empty()) << key;
+        EXPECT_EQ(text, box.text);
         EXPECT_EQ("Update", box.caption);
         ClickOk(box);
         // The box is gone before the next one is looked for.
@@ -541,12 +545,26 @@ TEST_F(UpdaterApp, ADescriptionThatNamesWhatTheServerMustNotChooseIsRefused)
     std::vector<Row> all(std::begin(rows), std::end(rows));
     for (const char *reserved :
          {"UpdateTemp", "updateback\\core.dll", "QfwUpdate.ini", "Config.dat", "ProgramLogs.dat",
-          "FIREWALL.DAT", "ProgramsRule.dat", "sqlite_err.log", "kv_err.log"}) {
+          "FIREWALL.DAT", "ProgramsRule.dat", "sqlite_err.log", "kv_err.log",
+          // A database's side files rewrite it when it is next opened.
+          "ProgramsRule.dat-journal", "Config.dat-wal", "Firewall.dat-shm",
+          "programlogs.dat-journal"}) {
         std::string file = reserved;
         all.push_back({reserved, [file](ReleaseDescription &d) {
                            d.files.push_back(FileOf(file, "2004-02-01", "x"));
                        }});
     }
+    // Mirrors are chosen by the server as well.
+    for (const char *mirror : {"", "ftp://127.0.0.1/mirror", "file:///C:/windows", "C:\\windows",
+                               "http:///mirror"}) {
+        std::string address = mirror;
+        all.push_back({mirror, [address](ReleaseDescription &d) {
+                           d.mirrors.push_back(address);
+                       }});
+    }
+    all.push_back({"one file named twice in different letter case", [](ReleaseDescription &d) {
+                       d.files.push_back(FileOf("CORE.DLL", "2004-02-01 10:00", "twice"));
+                   }});
     for (const Row &row : all) {
         SCOPED_TRACE(row.name);
         UpdateTestFolder::RemoveTree(program.Path());
@@ -563,6 +581,155 @@ TEST_F(UpdaterApp, ADescriptionThatNamesWhatTheServerMustNotChooseIsRefused)
     }
     EXPECT_TRUE(unrelated.Running());
     EXPECT_EQ("start A", StandinLog(elsewhere.Path()));
+}
+
+// What the updater refuses of a server and how it meets what earlier runs
+// or the user left: run by a ctest test of their own (update_app_guard_tests),
+// so that neither program nears the time limit.
+class UpdaterGuard : public UpdaterApp
+{
+};
+
+// The path as a file: URL of the folder, without the last slash.
+std::string FileUrlOf(const std::string &folder)
+{
+    std::string url = "file:///" + folder.substr(0, folder.size() - 1);
+    for (char &ch : url) {
+        if (ch == '\\')
+            ch = '/';
+    }
+    return url;
+}
+
+TEST_F(UpdaterGuard, AMirrorOnTheDiskIsRefusedAndTheFileItNamesStays)
+{
+    // A file of the user's outside the program folder, named as a file of
+    // the release, and of another size than the release gives.
+    UpdateTestFolder elsewhere("elsewhere");
+    const std::string users = "the user's own file";
+    elsewhere.Write("core.dll", users);
+    server.mirrors = {FileUrlOf(elsewhere.Path())};
+    Publish();
+    LayOutProgramFolder();
+    ASSERT_TRUE(updater->Launch());
+    AnswerBox("ERR_CHECK_FAILED");
+    EXPECT_EQ(users, UpdateTestFolder::Read(elsewhere.File("core.dll")));
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+    EXPECT_EQ("/release/QfwUpdate.ini", Requests());
+}
+
+// The short form of a path's last part.
+std::string ShortNameOf(const std::string &path)
+{
+    char buffer[MAX_PATH] = {};
+    DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+    std::string shortPath(buffer, length < sizeof buffer ? length : 0);
+    return shortPath.substr(shortPath.rfind('\\') + 1);
+}
+
+TEST_F(UpdaterGuard, AShortNameOfAFileOrFolderTheProgramKeepsIsRefused)
+{
+    const std::string rules = "the user's rules";
+    struct Row {
+        const char *kept;     // the file or folder the release would reach
+        const char *inside;   // for a folder: the file in it
+    } rows[] = {
+        {"ProgramsRule.dat", nullptr}, {"ProgramLogs.dat", nullptr},
+        {"QfwUpdate.ini", nullptr},    {"sqlite_err.log", nullptr},
+        {"UpdateBack", "core.dll"},    {"UpdateTemp", "core.dll"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.kept);
+        UpdateTestFolder::RemoveTree(program.Path());
+        CreateDirectoryA(program.Path().c_str(), nullptr);
+        Publish();
+        std::string kept = row.inside ? std::string(row.kept) + "\\" + row.inside : row.kept;
+        if (kept != "QfwUpdate.ini")
+            program.Write(kept, rules);
+        std::string before = UpdateTestFolder::Read(program.File(kept));
+        std::string shortName = ShortNameOf(program.File(row.kept));
+        ASSERT_NE("", shortName);
+        ASSERT_NE(row.kept, shortName);
+        std::string named = row.inside ? shortName + "\\" + row.inside : shortName;
+
+        ReleaseDescription refused = server;
+        refused.files.push_back(FileOf(named, "2004-02-01 10:00", "the release's"));
+        http.Serve("/release/QfwUpdate.ini", refused.Text());
+        std::string mirrorPath = "/mirror/" + named;
+        std::replace(mirrorPath.begin(), mirrorPath.end(), '\\', '/');
+        http.Serve(mirrorPath, "the release's");
+        LayOutProgramFolder();
+        ASSERT_TRUE(updater->Launch());
+        AnswerBox("ERR_CHECK_FAILED");
+        EXPECT_EQ(kOldFiles, ProgramFiles());
+        // UpdateTemp is made afresh by each run: only the others keep bytes.
+        if (std::string(row.kept) != "UpdateTemp") {
+            EXPECT_EQ(before, UpdateTestFolder::Read(program.File(kept)));
+        }
+    }
+}
+
+TEST_F(UpdaterGuard, ReadOnlyProgramFilesAreReplacedAndTheNextUpdateStillInstalls)
+{
+    Publish();
+    SetFileAttributesA(program.File("core.dll").c_str(), FILE_ATTRIBUTE_READONLY);
+    LayOutProgramFolder();
+    StartConsole();
+    ASSERT_TRUE(StartUpdater());
+    EXPECT_EQ(0u, updater->WaitForExit(60000));
+    EXPECT_EQ(kNewFiles, ProgramFiles());
+    EXPECT_FALSE(program.Exists("core.dll.qfwold"));
+    EXPECT_EQ(oldCore, UpdateTestFolder::Read(program.File("UpdateBack\\core.dll")));
+
+    // The next release backs the new file up over the read-only back-up.
+    const std::string thirdCore = PatternBytes(2000, '3');
+    ReleaseDescription third = server;
+    third.version = "3.0";
+    third.files[0] = FileOf("core.dll", "2004-03-01 10:00", thirdCore);
+    http.Serve("/release/QfwUpdate.ini", third.Text());
+    http.Serve("/mirror/core.dll", thirdCore);
+    SetFileAttributesA(program.File("core.dll").c_str(), FILE_ATTRIBUTE_READONLY);
+    updater.reset(new ProgramCopy(program.Path(), "Update.exe", "Update.exe"));
+    ASSERT_TRUE(StartUpdater());
+    EXPECT_EQ(0u, updater->WaitForExit(60000));
+    EXPECT_EQ(thirdCore, UpdateTestFolder::Read(program.File("core.dll")));
+    EXPECT_EQ(newCore, UpdateTestFolder::Read(program.File("UpdateBack\\core.dll")));
+    EXPECT_FALSE(program.Exists("core.dll.qfwold"));
+    EXPECT_FALSE(program.Exists("UpdateTemp"));
+}
+
+TEST_F(UpdaterGuard, AMarkWithoutItsBackUpIsReportedAsNothingPutBack)
+{
+    Publish();
+    program.Write("UpdateInstalling", "");
+    http.Serve("/release/QfwUpdate.ini", installed.Text());
+    LayOutProgramFolder();
+    ASSERT_TRUE(updater->Launch());
+    AnswerBoxAndGoOn("INF_INSTALL_NOT_RESTORED");
+    AnswerBox("INF_NO_NEW_VERSION");
+    EXPECT_FALSE(program.Exists("UpdateInstalling"));
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+}
+
+TEST_F(UpdaterGuard, ALeftoverThatCannotBeRemovedEndsTheRunWithNothingInstalled)
+{
+    // A failed run's UpdateTemp, one file of it still held by a program.
+    Publish();
+    program.Write("UpdateTemp\\QfwUpdate.ini", installed.Text());
+    LayOutProgramFolder();
+    StartConsole();
+    {
+        // Readable, so an install would copy it, but not removable.
+        FileLock held(program.Write("UpdateTemp\\left.dll", "left over"), FILE_SHARE_READ);
+        ASSERT_TRUE(held.Held());
+        ASSERT_TRUE(updater->Launch());
+        AnswerBox("ERR_INSTALL_FAILED");
+    }
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+    EXPECT_FALSE(program.Exists("left.dll"));
+    EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+    EXPECT_EQ("", Requests());
+    EXPECT_TRUE(StandinLogReads(program.Path(), "start A"));
 }
 
 TEST_F(UpdaterApp, AProgramOfTheSameNameInAnotherFolderIsLeftAlone)

@@ -104,11 +104,20 @@ const FailureRow kFailureRows[] = {
      },
      "box:ERR_DOWNLOAD_FAILED", kOldFiles, "/release/QfwUpdate.ini"},
     {"a working copy that cannot be rewritten",
-     [](UpdateRunFixture &f) { f.HoldFolder("UpdateTemp\\QfwUpdate.ini.new"); },
+     [](UpdateRunFixture &f) { f.HoldFolderWhenChecking("UpdateTemp\\QfwUpdate.ini.new"); },
      "box:ERR_DOWNLOAD_FAILED", kOldFiles, nullptr},
     {"a fetched file that cannot be placed",
-     [](UpdateRunFixture &f) { f.HoldFolder("UpdateTemp\\core.dll"); },
+     [](UpdateRunFixture &f) { f.HoldFolderWhenChecking("UpdateTemp\\core.dll"); },
      "box:ERR_DOWNLOAD_FAILED", kOldFiles, nullptr},
+    {"a leftover of an earlier run that cannot be removed",
+     [](UpdateRunFixture &f) { f.HoldFolder("UpdateTemp\\left.dll"); },
+     "box:ERR_INSTALL_FAILED", kOldFiles, ""},
+    {"a mark of an install cut short without its back-up",
+     [](UpdateRunFixture &f) {
+         f.program.Write("UpdateInstalling", "");
+         f.http.Serve(kCheck, f.installed.Text());
+     },
+     "box:INF_INSTALL_NOT_RESTORED box:INF_NO_NEW_VERSION", kOldFiles, "/release/QfwUpdate.ini"},
     {"only files left from an earlier run",
      [](UpdateRunFixture &f) {
          f.http.Serve(kCheck, f.installed.Text());

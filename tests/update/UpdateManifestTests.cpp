@@ -164,8 +164,10 @@ const CompareCase kCompareCases[] = {
      {{"a.dll", "2004-02-01", "10"}}, "", "a.dll:current", 0},
     {"times compare as texts, not dates", {{"a.dll", "2004-9-1", "9"}},
      {{"a.dll", "2004-10-01", "10"}}, "", "a.dll:current", 0},
-    {"a path differing in case is another file", {{"A.dll", "1", "9"}},
-     {{"a.dll", "1", "10"}}, "a.dll:new", "A.dll:local-only a.dll:new", 10},
+    {"a path differing only in case names the same file", {{"A.dll", "1", "9"}},
+     {{"a.dll", "1", "10"}}, "", "A.dll:current", 0},
+    {"and an older one of it is fetched as changed", {{"A.dll", "1", "9"}},
+     {{"a.dll", "2", "10"}}, "a.dll:changed", "A.dll:changed", 10},
     {"a file only in the working copy stays local-only", {{"old.dll", "1", "9"}},
      {{"a.dll", "1", "10"}}, "a.dll:new", "old.dll:local-only a.dll:new", 10},
     {"the first of two equal local entries is compared",
@@ -253,6 +255,12 @@ const RefusedCase kRefusedCases[] = {
     {"the program rules", {"ProgramsRule.dat", "1", "1"}, ""},
     {"the engine's error log", {"sqlite_err.log", "1", "1"}, ""},
     {"the other error log", {"kv_err.log", "1", "1"}, ""},
+    {"the rules' journal", {"ProgramsRule.dat-journal", "1", "1"}, ""},
+    {"the settings' write-ahead log", {"config.DAT-wal", "1", "1"}, ""},
+    {"the zones' shared memory", {"Firewall.dat-shm", "1", "1"}, ""},
+    {"a super-journal of the log", {"ProgramLogs.dat-mj0A1B2C3D", "1", "1"}, ""},
+    {"a file named twice", {"good.dll", "1", "1"}, ""},
+    {"a file named twice in another letter case", {"GOOD.DLL", "1", "2"}, ""},
 };
 
 TEST_F(ManifestTest, RefusedServerCopies)
@@ -270,6 +278,73 @@ TEST_F(ManifestTest, RefusedServerCopies)
         EXPECT_EQ("before:unchecked", Describe(manifest.m_downloadList));
         EXPECT_TRUE(manifest.m_localFiles.empty());
     }
+}
+
+TEST_F(ManifestTest, EveryMirrorMustBeAWebServersAddress)
+{
+    struct Row {
+        const char *name;
+        std::vector<std::string> mirrors;
+        bool accepted;
+    } rows[] = {
+        {"web servers", {"http://127.0.0.1/m", "https://update.example/m"}, true},
+        {"a folder on the disk", {"file:///C:/windows"}, false},
+        {"a path", {"C:\\windows"}, false},
+        {"a share", {"\\\\server\\share"}, false},
+        {"another protocol", {"ftp://127.0.0.1/m"}, false},
+        {"no host", {"http:///m"}, false},
+        {"an empty one among good ones", {"http://127.0.0.1/m", ""}, false},
+        {"a bad one after a good one", {"http://127.0.0.1/m", "file:///C:/"}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ReleaseDescription server;
+        server.files = {{"good.dll", "1", "1"}};
+        server.mirrors = row.mirrors;
+        CUpdateManifest manifest;
+        manifest.ReadLocal(WriteLocalCopy(ReleaseDescription()).c_str());
+        EXPECT_EQ(row.accepted, manifest.ReadDownloaded(WriteServerCopy(server).c_str()) != 0);
+    }
+}
+
+TEST_F(ManifestTest, AShortNameOfAKeptFileOrFolderIsRefused)
+{
+    // The working copy lies in UpdateTemp of the program folder; the files
+    // named land there and then in the program folder.
+    std::string working = WriteLocalCopy(ReleaseDescription());
+    folder.Write("ProgramsRule.dat", "rules");
+    folder.Write("UpdateBack\\core.dll", "old");
+    struct Row {
+        const char *kept;
+        bool installedDescription;  // QfwUpdate.ini in the program folder
+    } rows[] = {
+        {"ProgramsRule.dat", true}, {"UpdateBack", true}, {"UpdateTemp", true},
+        {"QfwUpdate.ini", true},
+        // Only the working copy in UpdateTemp has the name.
+        {"UpdateTemp\\QfwUpdate.ini", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.kept);
+        if (row.installedDescription)
+            folder.Write("QfwUpdate.ini", "installed");
+        else
+            DeleteFileA(folder.File("QfwUpdate.ini").c_str());
+        char shortPath[MAX_PATH] = {};
+        ASSERT_NE(0u, GetShortPathNameA(folder.File(row.kept).c_str(), shortPath, MAX_PATH));
+        std::string name = std::string(shortPath).substr(std::string(shortPath).rfind('\\') + 1);
+        ASSERT_EQ(std::string::npos, std::string(row.kept).rfind(name));
+        ReleaseDescription server;
+        server.files = {{name, "1", "1"}};
+        CUpdateManifest manifest;
+        manifest.ReadLocal(working.c_str());
+        EXPECT_FALSE(manifest.ReadDownloaded(WriteServerCopy(server).c_str())) << name;
+    }
+    // A short name of nothing kept is only a name.
+    ReleaseDescription server;
+    server.files = {{"PROGRA~9.DAT", "1", "1"}};
+    CUpdateManifest manifest;
+    manifest.ReadLocal(working.c_str());
+    EXPECT_TRUE(manifest.ReadDownloaded(WriteServerCopy(server).c_str()));
 }
 
 TEST_F(ManifestTest, WhatTheServerMayNameToStopAndToAskNext)
@@ -337,10 +412,12 @@ TEST_F(ManifestTest, RefusedCountsAndTotals)
         manifest.ReadLocal(WriteLocalCopy(ReleaseDescription()).c_str());
         EXPECT_FALSE(manifest.ReadDownloaded(folder.Write("counts.ini", text).c_str()));
     }
-    // Exactly the bound is still read.
+    // Exactly the bound is still read; each mirror must be an address.
     std::string bound = "[MAIN_INFOR]\r\nCheckVeisionUrl=" + std::string(kCheckUrl) +
-                        "\r\n[DOWNLOAD_URL]\r\nNumber=10000\r\n[END_FLAG]\r\nMARK_STR=" +
-                        std::string(UPDATE_FILE_MARKER) + "\r\n";
+                        "\r\n[DOWNLOAD_URL]\r\nNumber=10000\r\n";
+    for (int i = 1; i <= 10000; ++i)
+        bound += std::to_string(i) + "=http://m/" + std::to_string(i) + "\r\n";
+    bound += "[END_FLAG]\r\nMARK_STR=" + std::string(UPDATE_FILE_MARKER) + "\r\n";
     CUpdateManifest manifest;
     manifest.ReadLocal(WriteLocalCopy(ReleaseDescription()).c_str());
     EXPECT_TRUE(manifest.ReadDownloaded(folder.Write("bound.ini", bound).c_str()));

@@ -44,6 +44,11 @@ void UpdateRunFixture::HoldFolder(const std::string &relative)
     ASSERT_TRUE(locks.back()->Held());
 }
 
+void UpdateRunFixture::HoldFolderWhenChecking(const std::string &relative)
+{
+    holdWhenChecking.push_back(relative);
+}
+
 void UpdateRunFixture::StartConsole()
 {
     console.reset(new ProgramCopy(program.Path(), "QFW.exe"));
@@ -53,6 +58,13 @@ void UpdateRunFixture::StartConsole()
 std::string UpdateRunFixture::Run(DWORD milliseconds)
 {
     harness.reset(new StepsHarness(true));
+    harness->View().onEvent = [this](const std::string &event) {
+        if (event != "text:MINFOR_CHECK")
+            return;
+        for (const std::string &relative : holdWhenChecking)
+            HoldFolder(relative);
+        holdWhenChecking.clear();
+    };
     harness->Steps().Begin(program.Path().c_str());
     EXPECT_TRUE(harness->RunToEnd(milliseconds)) << "the run did not end";
     return harness->StepsRun();

@@ -208,7 +208,7 @@ TEST_F(UpdateRun, AReleaseOfFilesWithoutBytesIsStillFetched)
 TEST_F(UpdateRun, AFileThatCannotBePlacedIsNotRecordedAsFetched)
 {
     Publish();
-    HoldFolder("UpdateTemp\\core.dll");
+    HoldFolderWhenChecking("UpdateTemp\\core.dll");
     Run();
     EXPECT_EQ("box:ERR_DOWNLOAD_FAILED", Events("box:"));
     CUpdateManifest working;
