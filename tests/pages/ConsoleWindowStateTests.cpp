@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,6 +102,51 @@ std::vector<HWND> AwaitingPaint(HWND main)
     return windows;
 }
 
+// A window's controls stand where its present size puts them only once
+// its deferred layout has run; a click aimed earlier would go to the old
+// place. (The user sees the window painted after the layout.) The main
+// window's hide button stands 8 pixels from its client's right edge, and a
+// page's tabs end 5 pixels from the page's.
+int RightGap(HWND window, const std::vector<HWND> &controls)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    LONG right = LONG_MIN;
+    for (HWND control : controls) {
+        RECT place;
+        GetWindowRect(control, &place);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT *>(&place), 2);
+        right = std::max(right, place.right);
+    }
+    return static_cast<int>(client.right - right);
+}
+
+struct ProcessWindows {
+    DWORD processId;
+    bool splash;
+};
+
+BOOL CALLBACK FindSplash(HWND window, LPARAM data)
+{
+    ProcessWindows &search = *reinterpret_cast<ProcessWindows *>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (owner == search.processId && IsWindowVisible(window) && strncmp(name, "Afx:", 4) == 0)
+        search.splash = true;
+    return TRUE;
+}
+
+// Whether the console's splash window is still up: it takes the first
+// click for itself, wherever it lands.
+bool SplashShown(DWORD processId)
+{
+    ProcessWindows search = {processId, false};
+    EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&search));
+    return search.splash;
+}
+
 class ConsoleWindowStates : public ::testing::Test
 {
 protected:
@@ -130,8 +177,16 @@ protected:
             return nullptr;
         PostMessageA(main, WM_SHOW_CONSOLE, 0, 0);
         EXPECT_TRUE(WaitFor([main] { return IsWindowVisible(main) != FALSE; }, kStartMs)) << "shown";
+        EXPECT_TRUE(WaitFor([&] { return !SplashShown(console.Id()); }, kStartMs)) << "the splash window went";
+        WaitForLayout(main, "shown");
         BringToFront(main);
         return main;
+    }
+
+    void WaitForLayout(HWND main, const char *state)
+    {
+        EXPECT_TRUE(WaitFor([main] { return RightGap(main, {GetDlgItem(main, IDC_CAPTION_HIDE)}) == 8; }, kAnswerMs))
+            << state << ": the main window laid out";
     }
 
     // A click on every side-bar button, each followed by a click on every
@@ -155,6 +210,12 @@ protected:
                 << where << ": the side-bar click opens its page";
             EXPECT_NE(shown, m_lastPage) << where << ": another page";
             m_lastPage = shown;
+            std::vector<HWND> tabs;
+            for (UINT tab : page.tabs)
+                tabs.push_back(GetDlgItem(shown, tab));
+            if (!tabs.empty())
+                EXPECT_TRUE(WaitFor([&] { return RightGap(shown, tabs) == 5; }, kAnswerMs))
+                    << where << ": the page laid out";
             for (UINT tab : page.tabs) {
                 HWND button = GetDlgItem(shown, tab);
                 ASSERT_NE(button, static_cast<HWND>(NULL)) << where << ": tab " << tab << " on the page opened";
@@ -172,6 +233,7 @@ protected:
         ClickControl(GetDlgItem(main, IDC_CAPTION_MAXIMIZE));
         ASSERT_TRUE(WaitFor([&] { return (IsZoomed(main) != FALSE) == zoomed; }, kAnswerMs))
             << (zoomed ? "maximised" : "restored") << " by the caption's button";
+        WaitForLayout(main, zoomed ? "maximised" : "restored");
     }
 
     // The console at rest: its user-interface thread answers a message
@@ -213,6 +275,7 @@ TEST_F(ConsoleWindowStates, AMaximisedRestoredAndResizedWindowAnswersEveryClick)
     ExpectSettled(main, "maximised");
 
     ClickMaximize(main, false);
+    ExpectSettled(main, "restored");
     RECT before;
     GetWindowRect(main, &before);
     // The size grip at the bottom-right corner, dragged out.
@@ -225,6 +288,7 @@ TEST_F(ConsoleWindowStates, AMaximisedRestoredAndResizedWindowAnswersEveryClick)
         },
         kAnswerMs))
         << "sized by its frame";
+    WaitForLayout(main, "resized");
     ClickThroughEveryPage(main, "resized");
     ExpectSettled(main, "resized");
 
@@ -254,6 +318,7 @@ TEST_F(ConsoleWindowStates, WithoutAnIconHideMinimisesAndWithOneItHides)
     // The task-bar button's restore brings it back.
     PostMessageA(main, WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(WaitFor([main] { return !IsIconic(main) && IsWindowVisible(main); }, kAnswerMs)) << "restored";
+    WaitForLayout(main, "restored");
 
     shell.Accept();
     PostMessageA(main, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
@@ -285,6 +350,7 @@ TEST_F(ConsoleWindowStates, AHiddenWindowWhoseIconIsLostGoesToTheTaskBar)
     EXPECT_GE(shell.Refused(), 1);
     PostMessageA(main, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_TRUE(WaitFor([main] { return IsWindowVisible(main) && !IsIconic(main); }, kAnswerMs)) << "restored";
+    WaitForLayout(main, "restored");
     SaveTestScreen(main, "restored-after-the-icon-was-lost");
     Exit(console, main);
 }
