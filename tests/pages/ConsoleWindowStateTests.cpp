@@ -6,13 +6,13 @@
 // folder of its own after its own install.
 #include <ConsoleMessages.h>
 #include <ConsoleResources.h>
+#include <FirewallTypes.h>
 #include <LogsPageIds.h>
 #include <MonitorPageIds.h>
 #include <NetvaneControl.h>
 #include <ProgramFolderFixture.h>
 #include <ProgramPageIds.h>
 #include <ProgramsRuleLib.h>
-#include <FirewallTypes.h>
 
 #include "ConsoleProcess.h"
 #include "StandInNotificationArea.h"
