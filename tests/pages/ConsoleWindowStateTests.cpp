@@ -213,9 +213,10 @@ protected:
             std::vector<HWND> tabs;
             for (UINT tab : page.tabs)
                 tabs.push_back(GetDlgItem(shown, tab));
-            if (!tabs.empty())
+            if (!tabs.empty()) {
                 EXPECT_TRUE(WaitFor([&] { return RightGap(shown, tabs) == 5; }, kAnswerMs))
                     << where << ": the page laid out";
+            }
             for (UINT tab : page.tabs) {
                 HWND button = GetDlgItem(shown, tab);
                 ASSERT_NE(button, static_cast<HWND>(NULL)) << where << ": tab " << tab << " on the page opened";
