@@ -1,5 +1,7 @@
 #include "SkinButton.h"
 
+#include "SingleClicks.h"
+
 #include <CClientDC.h>
 
 namespace {
@@ -99,6 +101,11 @@ BOOL CSkinButton::EnableButton(BOOL enable)
 {
     SetCheck(!enable);
     return TRUE;
+}
+
+LRESULT CSkinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CButton::WindowProc(AsSingleClick(message), wParam, lParam);
 }
 
 void CSkinButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)

@@ -46,6 +46,8 @@ public:
     void DrawState(CDC *pDC, const CString &text, RECT *rect, BOOL selected, BOOL disabled);
 
     BOOL PreTranslateMessage(MSG *pMsg) override;
+    // A second click soon after the first is a click too.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The size of one cell, read by the owners' layouts.
     int m_nStateWidth = 0;

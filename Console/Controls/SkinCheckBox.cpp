@@ -3,6 +3,7 @@
 #include <CPaintDC.h>
 #include <CPen.h>
 
+#include "SingleClicks.h"
 #include "TextRoom.h"
 
 namespace {
@@ -86,7 +87,7 @@ CRect CSkinCheckBox::TextArea() const
 LRESULT CSkinCheckBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != TextRoomMessage())
-        return CStatic::WindowProc(message, wParam, lParam);
+        return CStatic::WindowProc(AsSingleClick(message), wParam, lParam);
     TextRoom *request = WindowTextRoom(m_hWnd, wParam, lParam);
     if (!request)
         return TEXT_ROOM_END;

@@ -25,7 +25,8 @@ public:
 protected:
     // Adds SS_NOTIFY, so that the static reports clicks.
     void PreSubclassWindow() override;
-    // Answers the text-room request with the room and format of OnPaint.
+    // Answers the text-room request with the room and format of OnPaint;
+    // takes a second click soon after the first as a click too.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     afx_msg void OnPaint();

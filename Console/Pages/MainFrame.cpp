@@ -102,15 +102,19 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
-// The icon of a console that is exiting stays away.
+// The icon of a console that is exiting stays away. A hidden window whose
+// icon is lost has no way back but the task bar, so it goes there.
 void CMainFrame::AddTrayIcon()
 {
     if (m_bExiting)
         return;
-    if (m_trayIcon.AddAgain())
+    if (m_trayIcon.AddAgain()) {
         KillTimer(TRAY_RETRY_TIMER);
-    else
-        SetTimer(TRAY_RETRY_TIMER, TRAY_RETRY_MS, NULL);
+        return;
+    }
+    SetTimer(TRAY_RETRY_TIMER, TRAY_RETRY_MS, NULL);
+    if (!IsWindowVisible())
+        ShowWindow(SW_SHOWMINNOACTIVE);
 }
 
 void CMainFrame::OnTimer(UINT nIDEvent)
@@ -326,9 +330,11 @@ void CMainFrame::OnLockButton()
     EnterWorkMode(mode);
 }
 
+// A hidden window comes back from the icon; while the notification area
+// refuses the icon there is none, so the window goes to the task bar.
 void CMainFrame::OnHide()
 {
-    ShowWindow(SW_HIDE);
+    ShowWindow(HasTrayIcon() ? SW_HIDE : SW_MINIMIZE);
 }
 
 void CMainFrame::OnMinimize()

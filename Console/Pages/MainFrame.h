@@ -7,7 +7,9 @@
 // destruction stops the background threads. A notification area that
 // refuses the icon (the shell is not ready yet at log-on) does not end the
 // console: the icon is asked for again on a timer and when a task bar is
-// made, and the window is shown meanwhile.
+// made, and the window is shown meanwhile. While there is no icon to bring
+// it back, the window is never hidden: the hide button minimises it, and a
+// hidden window whose icon is lost goes to the task bar.
 #pragma once
 
 #include "ConsoleResources.h"

@@ -213,6 +213,17 @@ TEST_F(SkinControls, CheckBoxModeZeroTogglesEachClick)
     EXPECT_EQ(0, CountIn(Shot("check-unchecked-again"), BLACK, inside));
 }
 
+// Two clicks at one place in quick succession are two clicks, not a
+// double click that the owner never hears of.
+TEST_F(SkinControls, CheckBoxClickedTwiceQuicklyTogglesTwice)
+{
+    DoubleClickAt(At(POINT{CHECK_RECT.left + 6, CHECK_RECT.top + 10}));
+    PumpFor(50);
+    EXPECT_EQ((std::vector<BOOL>{TRUE, FALSE}), m_window.m_checkSeen);
+    EXPECT_FALSE(m_window.m_check.m_bChecked);
+    Shot("check-clicked-twice");
+}
+
 TEST_F(SkinControls, CheckBoxModeOneStaysChecked)
 {
     CSkinCheckBox &check = m_window.m_check;
@@ -309,6 +320,14 @@ TEST_F(SkinControls, ButtonFollowsThePointerAndClicks)
     PumpFor(50);
     EXPECT_EQ(CellColour(0, 0), ButtonPixel(Shot("button-left")));
     EXPECT_NE(button.m_hWnd, GetCapture());
+}
+
+TEST_F(SkinControls, ButtonClickedTwiceQuicklyClicksTwice)
+{
+    DoubleClickAt(ButtonCentre());
+    PumpFor(50);
+    EXPECT_EQ(2, m_window.m_buttonClicks);
+    Shot("button-clicked-twice");
 }
 
 TEST_F(SkinControls, MovingInWithTheButtonDownShowsNoHover)

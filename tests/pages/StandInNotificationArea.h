@@ -23,6 +23,8 @@ public:
     LONG Accepted() const { return m_accepted; }
     // From now on every request is answered as done.
     void Accept() { InterlockedExchange(&m_takesIcons, 1); }
+    // From now on every request is refused again.
+    void Refuse() { InterlockedExchange(&m_takesIcons, 0); }
     // The performance counter's reading, in seconds, at the first request
     // since the last Forget; 0 before one came.
     double FirstRequestSeconds() const { return m_firstRequest; }
