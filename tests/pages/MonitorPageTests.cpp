@@ -730,8 +730,11 @@ TEST_F(MonitorPage, ABurstOfRefusalsOfOneProgramGivesOneCountedAlertOneSoundAndE
     g_sounds.clear();
     const int alerts = AlertCount();
     const int refusals = 40;
+    // A program that tries again and again from one port: refusals that
+    // one alert shows alike.
     for (int index = 0; index < refusals; ++index) {
         SessionRecord &record = Connection(index, 0x700 + index, PROTO_TCP, DIR_OUTBOUND);
+        record.LocalPort = 1100;
         record.Verdict = ACTION_DENY;
         record.ByRule = 1;
         record.State = SESSION_CLOSED;
