@@ -18,8 +18,8 @@ public:
     // the version block. A file this object still holds is closed first.
     int Read(LPCTSTR path);
     // Read of a path that another process reported (the shared connection
-    // table): opened only when it is a local absolute path, else -1 with
-    // nothing read.
+    // table) or that a rule or a log row holds: opened only when it is a
+    // local absolute path, else -1 with nothing read.
     int ReadLocal(LPCTSTR path);
 
     CString GetDescription() const { return m_description; }
