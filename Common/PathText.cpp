@@ -55,6 +55,26 @@ CString FolderWithBackslash(const PathParts &parts)
     return folder;
 }
 
+// The system takes a file named CON, NUL, COM1 and the like - with any
+// extension, in any folder - for the device of that name.
+bool NamesADevice(LPCTSTR path)
+{
+    const PathParts parts = SplitPath(path);
+    CString base = parts.Name + parts.Extension;
+    const int dot = base.Find('.');
+    if (dot >= 0)
+        base = base.Left(dot);
+    base.TrimRight();
+    base.MakeUpper();
+    static const char *const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
+    for (const char *device : devices) {
+        if (base == device)
+            return true;
+    }
+    return base.GetLength() == 4 && (base.Left(3) == "COM" || base.Left(3) == "LPT") && base[3] >= '1' &&
+           base[3] <= '9';
+}
+
 // The module's path, however long: the buffer grows until the path fits,
 // so it is never cut short and always terminated.
 CString ModulePath(HMODULE module)
@@ -93,7 +113,7 @@ CString GetFileNameFromPath(LPCTSTR path, bool withExtension)
 bool IsLocalAbsolutePath(LPCTSTR path)
 {
     if (path == NULL || !IsCharAlphaA(path[0]) || IsStringLeadByte(path[0]) || path[1] != ':' ||
-        (path[2] != '\\' && path[2] != '/'))
+        (path[2] != '\\' && path[2] != '/') || NamesADevice(path))
         return false;
     const char root[] = {path[0], ':', '\\', '\0'};
     const UINT type = GetDriveTypeA(root);

@@ -17,6 +17,8 @@ CString GetDirFromPath(LPCTSTR path);
 CString GetFileNameFromPath(LPCTSTR path, bool withExtension);
 
 // True for a full path on a drive of this computer ("C:\..."): never a
-// path on another machine (a UNC path or a network drive), a device path or
-// a relative one. A path that another process reports is opened only so.
+// path on another machine (a UNC path or a network drive), a device path, a
+// file named as a device ("C:\Temp\CON.exe") or a relative one. A path
+// that another process reported, or that a rule or log row holds, is opened
+// only so.
 bool IsLocalAbsolutePath(LPCTSTR path);

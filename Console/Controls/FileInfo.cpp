@@ -11,10 +11,11 @@ namespace {
 
 const char kTimeFormat[] = "%Y-%m-%d %H:%M:%S";
 
-HICON LoadResourceIcon(UINT id)
+// Not shared, so that the caller can destroy it like a file's icon.
+HICON LoadResourceIcon(UINT id, int size)
 {
-    // Not shared, so that the caller can destroy it like a file's icon.
-    return static_cast<HICON>(LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON, 16, 16, 0));
+    return static_cast<HICON>(LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size,
+                                         size ? 0 : LR_DEFAULTSIZE));
 }
 
 // One text of the version block's string table for a language and code
@@ -116,23 +117,34 @@ int CFileInfo::ReadLocal(LPCTSTR path)
     return IsLocalAbsolutePath(path) ? Read(path) : READ_NO_FILE;
 }
 
-HICON ReadProgramLook(LPCTSTR path, CString &name, UINT noIconId, UINT lostId)
+namespace {
+
+// The name of a program whose file gives none.
+CString ShownFileName(LPCTSTR path, const ProgramLookStyle &style)
+{
+    if (!style.NameWithExtension)
+        return GetFileNameFromPath(path, false);
+    const CString whole(path);
+    return whole.Mid(whole.ReverseFind('\\') + 1);
+}
+
+} // namespace
+
+HICON ReadProgramLook(LPCTSTR path, CString &name, const ProgramLookStyle &style, bool wantIcon)
 {
     CFileInfo info;
-    if (info.Read(path) != CFileInfo::READ_OK) {
-        const CString whole(path);
-        name = whole.Mid(whole.ReverseFind('\\') + 1);
-        return LoadResourceIcon(lostId);
+    if (info.ReadLocal(path) != CFileInfo::READ_OK) {
+        name = ShownFileName(path, style);
+        return wantIcon ? LoadResourceIcon(style.LostId, style.IconSize) : NULL;
     }
     name = info.GetDescription();
+    if (name.IsEmpty())
+        name = ShownFileName(path, style);
+    if (!wantIcon)
+        return NULL;
     HICON icon = ExtractIconA(AfxGetInstanceHandle(), path, 0);
     // NULL: no icon; 1: the file is no program or icon file.
     if (reinterpret_cast<UINT_PTR>(icon) <= 1)
-        icon = LoadResourceIcon(noIconId);
+        icon = LoadResourceIcon(style.NoIconId, style.IconSize);
     return icon;
-}
-
-HICON ExtractLocalIcon(HINSTANCE instance, LPCTSTR path)
-{
-    return IsLocalAbsolutePath(path) ? ExtractIconA(instance, path, 0) : NULL;
 }

@@ -18,8 +18,8 @@ public:
     // the version block. A file this object still holds is closed first.
     int Read(LPCTSTR path);
     // Read of a path that another process reported (the shared connection
-    // table): opened only when it is a local absolute path, else -1 with
-    // nothing read.
+    // table) or that a rule or a log row holds: opened only when it is a
+    // local absolute path, else -1 with nothing read.
     int ReadLocal(LPCTSTR path);
 
     CString GetDescription() const { return m_description; }
@@ -51,13 +51,21 @@ protected:
     LONG m_size = 0;
 };
 
-// What a list shows of a program file: the description its file gives and
-// its first icon. A file that holds no icon shows the module's icon noIconId;
-// one that cannot be read shows its file name and the icon lostId. The icon
-// is the caller's to destroy; NULL when none could be loaded.
-HICON ReadProgramLook(LPCTSTR path, CString &name, UINT noIconId, UINT lostId);
+// How a window shows a program: the name of one whose file cannot be read
+// (its file name, with or without the extension), the module's icons that
+// stand in for the program's own, and the size they are loaded in.
+struct ProgramLookStyle {
+    bool NameWithExtension;
+    UINT NoIconId; // for a file that holds no icon
+    UINT LostId;   // for a file that cannot be read
+    int IconSize;  // 0: the system's icon size
+};
 
-// The first icon of a program file that another process reported, as
-// ExtractIconA gives it (NULL or 1 for none); NULL, with nothing opened, for
-// a path that is not a local absolute one.
-HICON ExtractLocalIcon(HINSTANCE instance, LPCTSTR path);
+// What a window shows of a program file named by a path from the connection
+// table, a rule or a log row: the description its file gives (else its file
+// title) and its first icon. The file is opened only when the path is a full
+// path on a drive of this computer; any other path, like a file that cannot
+// be read, shows its file name and the icon LostId, and a file that holds
+// no icon shows NoIconId. The icon is the caller's to destroy; NULL when
+// none could be loaded or none was wanted.
+HICON ReadProgramLook(LPCTSTR path, CString &name, const ProgramLookStyle &style, bool wantIcon = true);

@@ -215,27 +215,34 @@ DWORD WINAPI CFluxGraph::RefreshThread(LPVOID pParam)
 }
 
 // Raw handles only: no temporary wrappers on this thread.
+// Each second keeps its own bytes whether the graph is shown or not, so the
+// curve and the rate are true when it is shown again: only the drawing waits.
 void CFluxGraph::Step()
 {
     ::EnterCriticalSection(&m_lock);
-    // Hidden or without a size, the bytes wait in the counter.
-    if (m_laidOut && m_visible) {
-        ClearCurve();
-        std::memmove(m_samples, m_samples + 1, sizeof(m_samples) - sizeof(m_samples[0]));
-        const DWORD bytes = static_cast<DWORD>(::InterlockedExchange(&m_counter, 0));
-        m_samples[FLUX_SAMPLE_COUNT - 1] = bytes;
-        if (HWND hParent = ::GetParent(m_hWnd))
-            ::PostMessageA(hParent, m_nNotifyMessage, m_nNotifyValue, static_cast<LPARAM>(bytes));
-
-        POINT points[FLUX_SAMPLE_COUNT];
-        const int count = FluxCurvePoints(m_samples, m_width, m_height, m_bytesPerPixel, points);
-        for (HDC hDC : {m_curve.DC().GetSafeHdc(), m_mask.DC().GetSafeHdc()}) {
-            ::MoveToEx(hDC, points[0].x, points[0].y, NULL);
-            for (int i = 1; i < count; ++i)
-                ::LineTo(hDC, points[i].x, points[i].y);
-        }
-    }
+    std::memmove(m_samples, m_samples + 1, sizeof(m_samples) - sizeof(m_samples[0]));
+    const DWORD bytes = static_cast<DWORD>(::InterlockedExchange(&m_counter, 0));
+    m_samples[FLUX_SAMPLE_COUNT - 1] = bytes;
+    if (HWND hParent = ::GetParent(m_hWnd))
+        ::PostMessageA(hParent, m_nNotifyMessage, m_nNotifyValue, static_cast<LPARAM>(bytes));
+    if (m_visible)
+        DrawCurve();
     ::LeaveCriticalSection(&m_lock);
+}
+
+// Under the lock.
+void CFluxGraph::DrawCurve()
+{
+    if (!m_laidOut)
+        return;
+    ClearCurve();
+    POINT points[FLUX_SAMPLE_COUNT];
+    const int count = FluxCurvePoints(m_samples, m_width, m_height, m_bytesPerPixel, points);
+    for (HDC hDC : {m_curve.DC().GetSafeHdc(), m_mask.DC().GetSafeHdc()}) {
+        ::MoveToEx(hDC, points[0].x, points[0].y, NULL);
+        for (int i = 1; i < count; ++i)
+            ::LineTo(hDC, points[i].x, points[i].y);
+    }
 }
 
 // --- messages ----------------------------------------------------------------
@@ -278,6 +285,13 @@ void CFluxGraph::OnShowWindow(BOOL bShow, UINT nStatus)
 {
     CStatic::OnShowWindow(bShow, nStatus);
     ::InterlockedExchange(&m_visible, bShow ? TRUE : FALSE);
+    if (!bShow)
+        return;
+    // The seconds that passed while hidden show at once.
+    ::EnterCriticalSection(&m_lock);
+    DrawCurve();
+    ::LeaveCriticalSection(&m_lock);
+    Invalidate(FALSE);
 }
 
 void CFluxGraph::OnScaleCommand(UINT nID)

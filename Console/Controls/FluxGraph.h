@@ -2,7 +2,8 @@
 // for incoming and one for outgoing bytes. The owner adds bytes as
 // connections report them; once a second the graph's own refresh thread
 // closes the second, shifts the history, posts the second's bytes to the
-// parent and redraws the curve over a grid labelled in kilobytes. The scale
+// parent and redraws the curve over a grid labelled in kilobytes. A hidden
+// graph's history moves on all the same; its curve is drawn when shown. The scale
 // comes from nine menu commands that reach the graph as the menu's owner.
 //
 // Threads: the refresh thread only draws into the graph's own memory
@@ -67,6 +68,8 @@ private:
     void DrawLabels(CDC &dc);
     void ApplyScale();
     void ClearCurve();
+    // The curve of the samples, when laid out.
+    void DrawCurve();
     // Closes one second: on the refresh thread.
     void Step();
     static DWORD WINAPI RefreshThread(LPVOID pParam);

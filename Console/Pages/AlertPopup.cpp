@@ -1,9 +1,8 @@
 #include "AlertPopup.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 
+#include <CClientDC.h>
 #include <CPaintDC.h>
 #include <DataExchange.h>
 
@@ -11,10 +10,10 @@
 #include "FileInfo.h"
 #include "Formatting.h"
 #include "MemoryDC.h"
-#include "PathText.h"
 #include "ProgramFolder.h"
 #include "SafeFormat.h"
 #include "SkinPalette.h"
+#include "TextRoom.h"
 
 namespace {
 
@@ -26,6 +25,10 @@ const int kTickMs = 20;
 const UINT kLabelIds[8] = {IDC_ALERT_TITLE,       IDC_ALERT_MESSAGE, IDC_ALERT_LOCAL_PORT_LABEL,
                            IDC_ALERT_LOCAL_PORT,  IDC_ALERT_REMOTE_LABEL, IDC_ALERT_REMOTE,
                            IDC_ALERT_REMOTE_PORT_LABEL, IDC_ALERT_REMOTE_PORT};
+
+// The program's name without its extension when its file gives none; the
+// console's icon 301 stands in for the program's own.
+const ProgramLookStyle kLook = {false, IDI_NO_PROGRAM_ICON, IDI_NO_PROGRAM_ICON, 0};
 
 // Client places of the labels, in the order of kLabelIds.
 const RECT kLabelPlaces[8] = {
@@ -43,7 +46,7 @@ BEGIN_MESSAGE_MAP(CAlertPopup, CSkinDialog)
 END_MESSAGE_MAP()
 
 CAlertPopup::CAlertPopup(CWnd *pParent, const SessionRecord &connection, const CString &skinFolder)
-    : CSkinDialog(IDD_ALERT_POPUP, pParent, NULL), m_icon(NULL), m_iconIsShared(false),
+    : CSkinDialog(IDD_ALERT_POPUP, pParent, NULL), m_icon(NULL),
       m_connection(connection), m_skinFolder(skinFolder), m_rect(), m_riseSteps(0), m_sinkSteps(0),
       m_height(0), m_sinking(FALSE), m_refusals(1), m_watcher(NULL)
 {
@@ -55,7 +58,7 @@ CAlertPopup::~CAlertPopup()
 {
     if (m_watcher)
         m_watcher->AlertGone(this);
-    if (m_icon && !m_iconIsShared)
+    if (m_icon)
         DestroyIcon(m_icon);
 }
 
@@ -88,20 +91,17 @@ BOOL CAlertPopup::OnInitDialog()
     m_text.SetSource(GetProgramFolder() + "Language.ini", "DLG_AlertMsg", "APP", "APP_NAME");
     m_labels[0].SetLabelFont("Arial", -14, FW_BOLD, FALSE, FALSE, FALSE);
     m_labels[0].SetTextColor(SkinPalette::BandTitleText);
+    // In their places first: the message is fitted to its label.
+    PlaceLabels();
     SetTexts();
 
     const RECT work = WorkArea();
     MoveWindow(work.right - work.left - kWidth, work.bottom - work.top, kWidth, kHeight, FALSE);
     m_bCaptionDrag = FALSE;
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    PlaceLabels();
 
-    HINSTANCE instance = GetModuleHandle(NULL);
-    m_icon = ExtractLocalIcon(instance, m_connection.Path);
-    if (!m_icon || m_icon == reinterpret_cast<HICON>(1)) {
-        m_icon = LoadIcon(instance, MAKEINTRESOURCE(IDI_NO_PROGRAM_ICON));
-        m_iconIsShared = true;
-    }
+    CString name;
+    m_icon = ReadProgramLook(m_connection.Path, name, kLook);
     SetWindowRegion();
     SetTimer(ALERT_TIMER_RISE, kTickMs, NULL);
     ShowWindow(SW_HIDE);
@@ -128,10 +128,9 @@ CString CAlertPopup::RemoteText(const SessionRecord &connection)
 
 CString CAlertPopup::ProgramName(LPCTSTR path)
 {
-    CFileInfo info;
-    if (info.ReadLocal(path) == CFileInfo::READ_OK)
-        return info.GetDescription();
-    return GetFileNameFromPath(path, false);
+    CString name;
+    ReadProgramLook(path, name, kLook, false);
+    return name;
 }
 
 void CAlertPopup::SetTexts()
@@ -144,12 +143,9 @@ void CAlertPopup::SetTexts()
         localPort.Format("%u", static_cast<UINT>(c.LocalPort));
     CString remotePort;
     remotePort.Format("%u", static_cast<UINT>(c.RemotePort));
-    CString message = SafeFormat(m_text.GetText(key), {ProgramName(c.Path)});
-    if (m_refusals > 1)
-        message += "\n" + SafeFormat(m_text.GetText("LB_Block_Count"), {m_refusals});
     const CString texts[8] = {
         m_text.GetText(TitleKey(c)),
-        message,
+        MessageText(m_text.GetText(key), ProgramName(c.Path)),
         m_text.GetText("LB_LocalPort"),
         localPort,
         m_text.GetText(c.HostMatchDone ? "LB_RemoteSite" : "LB_RemoteIp"),
@@ -159,6 +155,42 @@ void CAlertPopup::SetTexts()
     };
     for (int i = 0; i < 8; ++i)
         m_labels[i].SetWindowText(texts[i]);
+}
+
+// The count of refusals stands on a line of its own under the message. A
+// program name too long for the label is cut short with "...", never the
+// count nor the rest of the message.
+CString CAlertPopup::MessageText(const CString &format, const CString &name)
+{
+    CString count;
+    if (m_refusals > 1)
+        count = "\n" + SafeFormat(m_text.GetText("LB_Block_Count"), {m_refusals});
+    CString shown = name;
+    for (int keep = name.GetLength();; ) {
+        const CString message = SafeFormat(format, {shown}) + count;
+        if (keep == 0 || FitsMessageLabel(message))
+            return message;
+        keep = static_cast<int>(::CharPrevA(name, static_cast<LPCTSTR>(name) + keep) - static_cast<LPCTSTR>(name));
+        shown = name.Left(keep) + "...";
+    }
+}
+
+// Measured as the label draws it: its room, font and format.
+bool CAlertPopup::FitsMessageLabel(const CString &text)
+{
+    CSkinLabel &label = m_labels[1];
+    TextRoom room = {};
+    if (label.SendMessage(TextRoomMessage(), 0, reinterpret_cast<LPARAM>(&room)) != TEXT_ROOM_FILLED)
+        return true;
+    CClientDC dc(&label);
+    HGDIOBJ oldFont = room.font ? ::SelectObject(dc.GetSafeHdc(), room.font) : NULL;
+    const int width = room.room.right - room.room.left;
+    RECT need = {0, 0, width, 0};
+    const UINT ellipses = DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS;
+    ::DrawTextA(dc.GetSafeHdc(), text, -1, &need, (room.format & ~ellipses) | DT_CALCRECT);
+    if (oldFont)
+        ::SelectObject(dc.GetSafeHdc(), oldFont);
+    return need.right - need.left <= width && need.bottom - need.top <= room.room.bottom - room.room.top;
 }
 
 // Before the first tick the rise has not begun; once risen, the hold runs.

@@ -85,6 +85,9 @@ protected:
 private:
     void LoadSkin();
     void SetTexts();
+    // The message of the format for the program's name, with the count.
+    CString MessageText(const CString &format, const CString &name);
+    bool FitsMessageLabel(const CString &text);
     void PlaceLabels();
     void Rise();
     void HoldEnds();
@@ -95,7 +98,6 @@ private:
     CLanguageText m_text;
     CSkinLabel m_labels[8];
     HICON m_icon;
-    bool m_iconIsShared;
     SessionRecord m_connection;
     CString m_skinFolder;
     RECT m_rect;

@@ -2,7 +2,6 @@
 
 #include "FileInfo.h"
 #include "Formatting.h"
-#include "PathText.h"
 #include "ProcessAlive.h"
 #include "SafeFormat.h"
 
@@ -17,7 +16,7 @@ DWORD GroupValue(BYTE protocol)
 
 CConnectionTree::CConnectionTree(CItemTree &tree, CImageList &images, HINSTANCE resources)
     : m_tree(tree), m_images(images), m_resources(resources),
-      m_icons(images, resources, IMAGE_FIRST_PROGRAM, IDI_NO_PROGRAM_ICON)
+      m_icons(images, IMAGE_FIRST_PROGRAM)
 {
 }
 
@@ -104,13 +103,13 @@ void CConnectionTree::ShowConnection(const SessionRecord &record)
 
 HTREEITEM CConnectionTree::AddProcessNode(const SessionRecord &record)
 {
-    CFileInfo info;
+    // The icon is read only for a program the list has none of yet.
+    static const ProgramLookStyle look = {false, IDI_NO_PROGRAM_ICON, IDI_NO_PROGRAM_ICON, 0};
     CString text;
-    if (info.ReadLocal(record.Path) == CFileInfo::READ_OK)
-        text = info.GetDescription();
-    if (text.IsEmpty())
-        text = GetFileNameFromPath(record.Path, false);
-    int image = m_icons.Acquire(record.Path);
+    HICON icon = ReadProgramLook(record.Path, text, look, m_icons.ImageOf(record.Path) < 0);
+    int image = m_icons.Acquire(record.Path, icon);
+    if (icon)
+        DestroyIcon(icon);
     const bool ownIcon = image >= 0;
     if (!ownIcon)
         image = IMAGE_CONNECTION; // the list took no icon: a plain one

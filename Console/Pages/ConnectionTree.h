@@ -46,8 +46,9 @@ enum {
 class CConnectionTree
 {
 public:
-    // The tree and the image list live in the page; the icons come from
-    // the module's resources.
+    // The tree and the image list live in the page; the four images come
+    // from the module's resources, a program's stand-in icon from the
+    // application's.
     CConnectionTree(CItemTree &tree, CImageList &images, HINSTANCE resources);
     CConnectionTree(const CConnectionTree &) = delete;
     CConnectionTree &operator=(const CConnectionTree &) = delete;

@@ -178,14 +178,8 @@ void CLogsFrame::FillProgramCombo()
     if (m_rules)
         m_rules->LoadRules(rules);
     for (const RuleRecord &rule : rules) {
-        CFileInfo info;
         CString name;
-        if (info.Read(rule.Path) == CFileInfo::READ_OK) {
-            name = info.GetDescription();
-        } else {
-            const int slash = rule.Path.ReverseFind('\\');
-            name = rule.Path.Mid(slash + 1);
-        }
+        ReadProgramLook(rule.Path, name, kProgramLook, false);
         m_programCombo.SetItemData(m_programCombo.AddString(name), rule.ID);
     }
 }

@@ -14,6 +14,7 @@
 #include <CComboBox.h>
 #include <CImageList.h>
 #include <CTime.h>
+#include <FileInfo.h>
 #include <GridList.h>
 #include <LanguageText.h>
 #include <SkinBitmap.h>
@@ -23,6 +24,10 @@
 class CProgramLogs;
 class CProgramsRuleLib;
 struct LogRecord;
+
+// A program of a log row or a rule: its file name with the extension when
+// its file gives no description; icons 301 and 302 stand in for its own.
+const ProgramLookStyle kProgramLook = {true, IDI_PROGRAM_NO_ICON, IDI_PROGRAM_MISSING, 16};
 
 class CLogsFrame : public CSkinDialog
 {

@@ -82,7 +82,7 @@ void CLogsFrame::QueryProgramLogs()
 
 void CLogsFrame::DescribeProgram(const CString &path, CString &name, int &icon)
 {
-    HICON look = ReadProgramLook(path, name, IDI_PROGRAM_NO_ICON, IDI_PROGRAM_MISSING);
+    HICON look = ReadProgramLook(path, name, kProgramLook);
     icon = look ? m_programIcons.Add(look) : -1;
     // The list keeps a copy.
     if (look)

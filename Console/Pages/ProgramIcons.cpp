@@ -1,11 +1,6 @@
 #include "ProgramIcons.h"
 
-#include "FileInfo.h"
-
-#include <shellapi.h>
-
-CProgramIcons::CProgramIcons(CImageList &images, HINSTANCE resources, int firstImage, UINT standInIcon)
-    : m_images(images), m_resources(resources), m_firstImage(firstImage), m_standInIcon(standInIcon)
+CProgramIcons::CProgramIcons(CImageList &images, int firstImage) : m_images(images), m_firstImage(firstImage)
 {
 }
 
@@ -16,7 +11,7 @@ CString CProgramIcons::KeyOf(const CString &path)
     return key;
 }
 
-int CProgramIcons::Acquire(const CString &path)
+int CProgramIcons::Acquire(const CString &path, HICON icon)
 {
     const CString key = KeyOf(path);
     auto found = m_icons.find(key);
@@ -24,7 +19,8 @@ int CProgramIcons::Acquire(const CString &path)
         ++found->second.Users;
         return found->second.Image;
     }
-    const int image = AddIcon(path);
+    // The list keeps a copy.
+    const int image = icon ? m_images.Add(icon) : -1;
     if (image >= 0)
         m_icons[key] = Icon{image, 1};
     return image;
@@ -57,20 +53,4 @@ void CProgramIcons::Clear()
     for (int image = m_images.GetImageCount() - 1; image >= m_firstImage; --image)
         m_images.Remove(image);
     m_icons.clear();
-}
-
-// ExtractLocalIcon gives NULL for a file without icons or a path that is
-// not a local one, and 1 for a file that is not a program or icon file; all
-// mean the stand-in icon. The list keeps a
-// copy, so the extracted icon is destroyed.
-int CProgramIcons::AddIcon(LPCTSTR path)
-{
-    HICON icon = ExtractLocalIcon(m_resources, path);
-    const bool extracted = icon && icon != reinterpret_cast<HICON>(1);
-    if (!extracted)
-        icon = LoadIcon(m_resources, MAKEINTRESOURCE(m_standInIcon));
-    const int image = m_images.Add(icon);
-    if (extracted)
-        DestroyIcon(icon);
-    return image;
 }

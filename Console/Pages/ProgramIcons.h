@@ -19,13 +19,14 @@ class CProgramIcons
 {
 public:
     // Program icons follow the list's first `firstImage` images, which stay.
-    CProgramIcons(CImageList &images, HINSTANCE resources, int firstImage, UINT standInIcon);
+    CProgramIcons(CImageList &images, int firstImage);
     CProgramIcons(const CProgramIcons &) = delete;
     CProgramIcons &operator=(const CProgramIcons &) = delete;
 
-    // The image of a program file for one more node: its own icon, or the
-    // stand-in when the file has none; -1 when the list takes no image.
-    int Acquire(const CString &path);
+    // The image of a program file for one more node: the one the list has
+    // for it, or else a new one of `icon`, which stays the caller's; -1 when
+    // the list takes no image.
+    int Acquire(const CString &path, HICON icon);
     // One node fewer uses the program's icon. The index of the image that
     // left the list, or -1 when it stays (or the program had none).
     int Release(const CString &path);
@@ -43,12 +44,9 @@ private:
     };
 
     static CString KeyOf(const CString &path);
-    int AddIcon(LPCTSTR path);
 
     CImageList &m_images;
-    HINSTANCE m_resources;
     int m_firstImage;
-    UINT m_standInIcon;
     // By program path, upper-cased: Windows names files without regard to case.
     std::map<CString, Icon> m_icons;
 };

@@ -1,6 +1,7 @@
 #include "ProgramLooks.h"
 
 #include <FileInfo.h>
+#include <PathText.h>
 
 #include <algorithm>
 #include <vector>
@@ -16,11 +17,13 @@ CProgramLooks::CProgramLooks(CImageList &images, UINT noIconId, UINT lostId)
 {
 }
 
+// A path that is not a full local one is never looked at: its look does
+// not change.
 CProgramLooks::Stamp CProgramLooks::StampOf(const CString &path)
 {
     Stamp stamp;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+    if (IsLocalAbsolutePath(path) && GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
         stamp.found = true;
         stamp.written = data.ftLastWriteTime;
         stamp.sizeHigh = data.nFileSizeHigh;
@@ -76,7 +79,8 @@ void CProgramLooks::KeepOnly(const std::map<DWORD, CString> &rulePaths)
 CProgramLooks::Look CProgramLooks::Read(const CString &path, int image)
 {
     Look look;
-    HICON icon = ReadProgramLook(path, look.Name, m_noIconId, m_lostId);
+    const ProgramLookStyle style = {true, m_noIconId, m_lostId, 16};
+    HICON icon = ReadProgramLook(path, look.Name, style);
     // A changed file's icon takes its old image's place; where it cannot,
     // the old picture stays.
     look.Image = image;

@@ -69,7 +69,7 @@ CProgramQueryDialog::CProgramQueryDialog(CWnd *page, UINT notifyMessage, CAclPub
 
 CProgramQueryDialog::~CProgramQueryDialog()
 {
-    if (m_icon && !m_iconShared)
+    if (m_icon)
         DestroyIcon(m_icon);
     if (m_user32)
         FreeLibrary(m_user32);
@@ -261,9 +261,12 @@ void CProgramQueryDialog::SetTexts()
 {
     const SessionRecord &q = m_asked;
     const bool isNew = q.RuleId == 0;
-    CFileInfo info;
-    const CString description =
-        info.ReadLocal(q.Path) == CFileInfo::READ_OK ? info.GetDescription() : GetFileNameFromPath(q.Path, false);
+    // The program's name without its extension when its file gives none.
+    static const ProgramLookStyle look = {false, kNoProgramIcon, kNoProgramIcon, 0};
+    CString description;
+    if (m_icon)
+        DestroyIcon(m_icon);
+    m_icon = ReadProgramLook(q.Path, description, look);
     const UINT localPort = q.LocalPort, remotePort = q.RemotePort;
 
     CString info1;
@@ -299,11 +302,6 @@ void CProgramQueryDialog::SetTexts()
                                    : SafeFormat(m_texts.GetText("LB_MoreInfor_Repeat"), {ZoneText()}));
     m_remember.SetWindowText(m_texts.GetText("LB_Check_Remember"));
 
-    m_icon = ExtractLocalIcon(GetModuleHandle(NULL), q.Path);
-    if (!m_icon || m_icon == reinterpret_cast<HICON>(1)) {
-        m_icon = LoadIcon(GetModuleHandle(NULL), MAKEINTRESOURCE(kNoProgramIcon));
-        m_iconShared = true;
-    }
 }
 
 BOOL CProgramQueryDialog::OnEraseBkgnd(CDC *)
@@ -423,8 +421,12 @@ void CProgramQueryDialog::Release(BYTE verdict, DWORD ruleId)
     SwapState(live, SESSION_SHOWN, SESSION_OPEN);
 }
 
+// The shell reads the file for its properties: only a full local path
+// goes to it, never a share or a device that the asking process named.
 void CProgramQueryDialog::OnViewProperties()
 {
+    if (!IsLocalAbsolutePath(m_asked.Path))
+        return;
     SHELLEXECUTEINFOA info;
     memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;

@@ -108,7 +108,6 @@ private:
     BOOL m_created = FALSE;
     BOOL m_ruleChanged = FALSE;
     HICON m_icon = NULL;
-    bool m_iconShared = false;
     CSkinBitmap m_tail;
     CSkinBitmap m_alertSign;
     int m_alpha = QUERY_FADE_START;

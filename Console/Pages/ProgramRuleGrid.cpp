@@ -17,6 +17,7 @@
 #include <CFileFind.h>
 #include <CMenu.h>
 #include <FileInfo.h>
+#include <PathText.h>
 #include <SafeFormat.h>
 
 #include <commctrl.h>
@@ -276,7 +277,7 @@ void CProgramFrame::OnDeleteProgram()
         return;
     const CString path = m_publisher->RuleStore().GetRulePath(id);
     CFileInfo info;
-    info.Read(path);
+    info.ReadLocal(path);
     const CString question = SafeFormat(m_texts.GetText("WARN_DelProgram"),
                                         {info.GetDescription(), path});
     if (AskBox(question, MB_YESNO | MB_ICONEXCLAMATION) != IDNO)
@@ -289,7 +290,9 @@ void CProgramFrame::OnFileProperties()
     if (id == 0)
         return;
     const CString path = m_publisher->RuleStore().GetRulePath(id);
-    if (path.IsEmpty())
+    // The shell would read a share or a device: only a full local path
+    // is looked for and shown.
+    if (!IsLocalAbsolutePath(path))
         return;
     CFileFind finder;
     if (!finder.FindFile(path)) {

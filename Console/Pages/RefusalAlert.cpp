@@ -10,10 +10,15 @@ namespace {
 
 AlertSoundPlayer g_player;
 
-// The same program (its file, without regard to case) refused the same peer.
+// Refusals that one alert shows alike: the same program (its file, without
+// regard to case), kind, direction, peer and ports. Any other is shown on
+// its own, or not at all, never under another's title or ports.
 bool SameRefusal(const SessionRecord &a, const SessionRecord &b)
 {
-    return a.RemoteIp == b.RemoteIp && lstrcmpiA(a.Path, b.Path) == 0;
+    return lstrcmpiA(a.Path, b.Path) == 0 && a.Direction == b.Direction &&
+           CAlertPopup::TitleKey(a) == CAlertPopup::TitleKey(b) &&
+           CAlertPopup::RemoteText(a) == CAlertPopup::RemoteText(b) && a.RemoteIp == b.RemoteIp &&
+           a.LocalPort == b.LocalPort && a.RemotePort == b.RemotePort;
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // reading of them at this alert, so a change takes effect at once.
 //
 // A program that retries a refused connection in a loop must not flood the
-// screen or the sound card: a refusal of the same program and remote
-// address as an alert still standing is added to that alert, at most a few
+// screen or the sound card: a refusal that an alert still standing would
+// show alike (the same program, kind, direction, peer and ports) is added
+// to that alert, at most a few
 // alerts stand at once (a refusal beyond them is in the log only), and the
 // sound plays at most once a second.
 #pragma once
@@ -47,7 +48,7 @@ public:
     CRefusalAnnouncer &operator=(const CRefusalAnnouncer &) = delete;
 
     // The alert (a new one with the page as parent, when it can be created,
-    // or one standing for the same program and address), and the sound.
+    // or one standing that shows this refusal alike), and the sound.
     void Announce(CWnd *page, const SessionRecord &connection, const CString &skinFolder,
                   const RefusalOptions &options);
 

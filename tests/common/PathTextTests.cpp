@@ -67,6 +67,14 @@ TEST(PathText, OnlyAFullPathOnADriveOfThisComputerIsLocal)
         {"1:\\x.exe", false},
         {"", false},
         {"*", false},
+        {"C:\\Temp\\CON", false},
+        {"C:\\Temp\\nul.exe", false},
+        {"c:/temp/Com1 .txt", false},
+        {"C:\\Temp\\LPT9", false},
+        {"C:\\Temp\\CONOUT$", false},
+        {"C:\\Temp\\CONSOLE.exe", true},
+        {"C:\\Temp\\COM10.exe", true},
+        {"C:\\CON\\x.exe", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.local, IsLocalAbsolutePath(c.path.c_str())) << c.path;

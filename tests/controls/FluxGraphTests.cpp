@@ -348,7 +348,10 @@ TEST_F(FluxGraphTest, TheScaleMenuRelabelsAtOnceAndDrawsTheNextSecondAtTheNewSca
     EXPECT_EQ(0, shot.CountColour(RED, labels)) << "another scale relabels at once";
 }
 
-TEST_F(FluxGraphTest, AHiddenGraphPostsNothingAndTheFirstSampleAfterCarriesAll)
+// A transfer of known bytes per second while the graph is hidden: each
+// second still closes with its own bytes, and the graph shown again draws
+// every one of them where it belongs, not their sum in one second.
+TEST_F(FluxGraphTest, AHiddenGraphKeepsEachSecondsBytesAndDrawsThemWhenShownAgain)
 {
     CFluxGraph graph;
     Create(graph, FIRST_RECT, 0);
@@ -358,20 +361,43 @@ TEST_F(FluxGraphTest, AHiddenGraphPostsNothingAndTheFirstSampleAfterCarriesAll)
     PumpFor(100);
     m_host->Log().Clear();
 
-    DWORD added = 0;
-    for (DWORD bytes : {100000u, 50000u, 25000u}) {
+    // Each amount goes in just after a second closed, so the next holds it.
+    const std::vector<DWORD> moved = {100000u, 25000u, 60000u};
+    for (DWORD bytes : moved) {
+        WaitForSamples(0, Samples(0).size() + 1);
         graph.AddBytes(bytes);
-        added += bytes;
-        PumpFor(1000);
     }
-    EXPECT_EQ(0u, Samples(0).size()) << "no sample while hidden";
+    WaitForSamples(0, Samples(0).size() + 1);
+    std::vector<DWORD> carried;
+    for (DWORD bytes : Samples(0))
+        if (bytes)
+            carried.push_back(bytes);
+    EXPECT_EQ(moved, carried) << "every second closes while hidden, with its own bytes";
 
     graph.ShowWindow(SW_SHOW);
-    WaitForSamples(0, 1);
-    EXPECT_EQ(added, Samples(0).front());
-    PumpFor(300);
-    const CDib shot = SaveTestScreen(graph, "after-hidden");
-    EXPECT_EQ(CURVE, shot.Pixel(WIDTH - 2, FluxCurveY(added, HEIGHT, FluxBytesPerPixel(327680, HEIGHT))));
+    // A shot between two seconds, so that the samples it shows are known.
+    CDib shot;
+    std::vector<DWORD> shown;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        PumpFor(300);
+        shown = Samples(0);
+        shot = SaveTestScreen(graph, "shown-after-hidden-transfer");
+        PumpFor(100);
+        if (Samples(0).size() == shown.size())
+            break;
+    }
+    const int bytesPerPixel = FluxBytesPerPixel(327680, HEIGHT);
+    int checked = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int x = WIDTH - 2 - FLUX_X_STEP * static_cast<int>(i);
+        if (x <= 60)
+            break;
+        const DWORD bytes = shown[shown.size() - 1 - i];
+        EXPECT_EQ(CURVE, shot.Pixel(x, FluxCurveY(bytes, HEIGHT, bytesPerPixel)))
+            << "the second of " << bytes << " bytes at x = " << x;
+        checked += bytes != 0;
+    }
+    EXPECT_EQ(3, checked) << "the three seconds of the transfer are on the curve";
 }
 
 TEST_F(FluxGraphTest, StoppingOneGraphEndsTheRefreshOfBoth)
@@ -437,10 +463,13 @@ TEST_F(FluxGraphTest, NoScaleATallGraphAndALateSizeAllDraw)
     late.AddBytes(50);
     WaitForSample(0, 50);
     WaitForSample(1, 50);
-    EXPECT_EQ(0u, Samples(2).size()) << "no steps without a size";
+    // Without a size the seconds close all the same; the curve is drawn
+    // once there is room for it.
+    WaitForSample(2, 50);
 
     late.MoveWindow(SECOND_RECT.left, SECOND_RECT.top, WIDTH, HEIGHT);
-    WaitForSample(2, 50);
+    WaitForSamples(2, Samples(2).size() + 1);
+    PumpFor(300);
     const CDib shot = SaveTestScreen(m_host->Handle(), "edge-scales");
 
     struct Case {

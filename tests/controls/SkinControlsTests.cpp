@@ -272,6 +272,29 @@ TEST_F(SkinControls, CheckBoxTextChangedWhileShown)
     EXPECT_STREQ("Ask me again", text);
 }
 
+// The check box draws its text on one line, however long: the text-fit
+// check measures that line whole, not word by word, so a text longer than
+// the room right of the box is a fault even when each of its words fits.
+TEST_F(SkinControls, TheTextFitCheckMeasuresTheCheckBoxsOneLine)
+{
+    CSkinCheckBox &check = m_window.m_check;
+    check.SetWindowText("Update automatically");
+    PumpFor(100);
+    EXPECT_TRUE(FindTextFitFaults(m_window.m_hWnd).empty());
+    Shot("check-text-fits");
+
+    const char lengthened[] = "Update automatically whenever a new version is out";
+    check.SetWindowText(lengthened);
+    PumpFor(100);
+    const std::vector<TextFitFault> faults = FindTextFitFaults(m_window.m_hWnd);
+    ASSERT_EQ(1u, faults.size());
+    EXPECT_EQ(lengthened, faults[0].text);
+    EXPECT_NE(std::string::npos, faults[0].control.find(std::to_string(IDC_SKIN_CHECK))) << faults[0].control;
+    EXPECT_EQ(CHECK_RECT.right - CHECK_RECT.left - 16, faults[0].room.cx);
+    EXPECT_GT(faults[0].need.cx, faults[0].room.cx);
+    SaveScreen(CaptureWindow(m_window.m_hWnd), TestScreenName("check-text-cut"));
+}
+
 TEST_F(SkinControls, DisabledCheckBoxIsGreyAndDeaf)
 {
     CSkinCheckBox &check = m_window.m_check;

@@ -343,6 +343,95 @@ TEST_F(AlertPopupTest, RefusalsOfOneProgramAndPeerGoToTheStandingAlertWithTheirN
     EXPECT_EQ(0u, announcer.StandingAlerts()) << "each alert forgotten as it went";
 }
 
+// A refusal that the standing alert would show otherwise - another kind of
+// socket call, title, or port - is not counted into it: it gets an alert
+// of its own with its own texts, and the first keeps its count of one.
+TEST_F(AlertPopupTest, RefusalsThatTheAlertWouldShowOtherwiseGetAlertsOfTheirOwn)
+{
+    const SessionRecord connect = Refused(DIR_OUTBOUND);
+    SessionRecord listen = Refused(DIR_LISTEN);
+    listen.RemoteIp = connect.RemoteIp;
+    SessionRecord otherLocalPort = connect;
+    otherLocalPort.LocalPort = 1235;
+    SessionRecord otherRemotePort = connect;
+    otherRemotePort.RemotePort = 8081;
+    SessionRecord bySite = connect;
+    bySite.HostMatchDone = 1;
+    struct Case {
+        const char *what;
+        SessionRecord record;
+    } const cases[] = {
+        {"listen", listen}, {"local port", otherLocalPort}, {"remote port", otherRemotePort}, {"site", bySite},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CRefusalAnnouncer announcer;
+        const std::vector<HWND> before = AlertHandles();
+        announcer.Announce(&m_page, connect, m_folder.SkinFile(""), {true, false});
+        ASSERT_EQ(1u, NewAlerts(before).size());
+        HWND first = NewAlerts(before)[0];
+        const std::string firstMessage = AlertText(first, IDC_ALERT_MESSAGE);
+        announcer.Announce(&m_page, c.record, m_folder.SkinFile(""), {true, false});
+        const std::vector<HWND> added = NewAlerts(before);
+        ASSERT_EQ(2u, added.size()) << "two alerts";
+        EXPECT_EQ(2u, announcer.StandingAlerts());
+        EXPECT_EQ(firstMessage, AlertText(first, IDC_ALERT_MESSAGE)) << "the first counts one refusal";
+        HWND second = added[0] == first ? added[1] : added[0];
+        // The second's texts are its own: an alert made for it alone shows the same.
+        m_alert = Open(c.record);
+        for (UINT id : {IDC_ALERT_TITLE, IDC_ALERT_MESSAGE, IDC_ALERT_LOCAL_PORT, IDC_ALERT_REMOTE_LABEL,
+                        IDC_ALERT_REMOTE, IDC_ALERT_REMOTE_PORT})
+            EXPECT_EQ(Text(id), AlertText(second, id)) << id;
+        if (c.record.Direction == DIR_LISTEN) {
+            EXPECT_NE(firstMessage, AlertText(second, IDC_ALERT_MESSAGE));
+        }
+        DestroyWindow(m_alert);
+        for (HWND alert : added)
+            DestroyWindow(alert);
+        EXPECT_EQ(0u, announcer.StandingAlerts());
+    }
+}
+
+// A counted alert of a program with a long name: the count stands whole on
+// its own line, the name gives way with "..." where the label has no more
+// room, and every text of the alert fits as its label draws it.
+TEST_F(AlertPopupTest, TheCountOfAProgramWithALongNameShowsWhole)
+{
+    struct Case {
+        const char *name;
+        bool cut;
+    } const cases[] = {
+        {"wsclient", false},
+        {"Office Document Synchroniser", true},
+        {"Network Time and Calendar Synchronisation Service Helper", true},
+        {"OfficeDocumentSynchroniserAndBackupAgent", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRecord record = Refused(DIR_OUTBOUND);
+        strcpy(record.Path, (std::string("C:\\No such folder\\") + c.name + ".exe").c_str());
+        CRefusalAnnouncer announcer;
+        const std::vector<HWND> before = AlertHandles();
+        announcer.Announce(&m_page, record, m_folder.SkinFile(""), {true, false});
+        announcer.Announce(&m_page, record, m_folder.SkinFile(""), {true, false});
+        ASSERT_EQ(1u, NewAlerts(before).size());
+        m_alert = NewAlerts(before)[0];
+        const std::string message = Text(IDC_ALERT_MESSAGE);
+        const std::string count = "\nRefused 2 times.";
+        ASSERT_GT(message.size(), count.size());
+        EXPECT_EQ(count, message.substr(message.size() - count.size())) << message;
+        EXPECT_EQ(c.cut, message.find("...") != std::string::npos) << message;
+        EXPECT_EQ(0u, message.find(std::string(c.name).substr(0, 6))) << message;
+        EXPECT_NE(std::string::npos, message.find(" was refused an outgoing connection.")) << message;
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(m_alert) && Rect().bottom - Rect().top == 130; }, 5000));
+        PumpFor(100);
+        // The shot holds every text of the alert to the text-fit check.
+        SaveTestScreen(m_alert, (std::string("counted-") + std::to_string(strlen(c.name))).c_str());
+        DestroyWindow(m_alert);
+        m_alert = NULL;
+    }
+}
+
 TEST_F(AlertPopupTest, ASinkingAlertTakesNoMoreRefusalsAndANewOneRises)
 {
     CRefusalAnnouncer announcer;

@@ -10,6 +10,7 @@
 #include <TextRoom.h>
 
 #include <DialogDriver.h>
+#include <FileOpenWatch.h>
 #include <GuiPump.h>
 #include <HostDialog.h>
 #include <ProgramFolderFixture.h>
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <windowsx.h>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -336,6 +339,58 @@ TEST_F(LogsPage, InterleavedRowsOfAFewProgramsHoldOneIconAProgram)
         EXPECT_EQ("gone.exe", Cell(grid, 1, 0));
     }
     SaveTestScreen(m_page->m_hWnd, "programs-interleaved-rows");
+}
+
+// Log rows and rules whose paths are not full local paths - a bare name, a
+// relative path, a share, a device and a file named as one - are named from
+// the path alone: neither the query's rows nor the program list reach for
+// their files. The local program beside them is read.
+TEST_F(LogsPage, PathsThatAreNotFullLocalPathsAreNeverOpened)
+{
+    struct Case {
+        const char *path;
+        const char *name;
+    } const cases[] = {
+        {"wsclient.exe", "wsclient.exe"},
+        {"tools\\wsclient.exe", "wsclient.exe"},
+        {"\\\\127.0.0.1\\share\\wsclient.exe", "wsclient.exe"},
+        {"\\\\.\\NUL", "NUL"},
+        {"C:\\Temp\\CON.exe", "CON.exe"},
+    };
+    CFileOpenWatch watch;
+    DWORD start = DAY + HOUR;
+    for (const Case &c : cases) {
+        AddLog(m_rules.AddRule(c.path, 0, 0, 0, 0), c.path, start, start + 1);
+        start += 2;
+    }
+    AddLog(m_rules.AddRule(NOTEPAD, 0, 0, 0, 0), NOTEPAD, start, start + 1);
+    OpenPage();
+    ClickControl(Control(IDC_LOGS_PROGRAMS_TAB));
+    PumpFor(100);
+    Query(DAY, DAY);
+    CGridList &grid = m_page->ProgramLogGrid();
+    ASSERT_EQ(int(std::size(cases)) + 1, grid.GetItemCount());
+    HWND combo = Control(IDC_LOGS_PROGRAM);
+    ASSERT_EQ(int(std::size(cases)) + 2, ComboBox_GetCount(combo));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.path);
+        bool listed = false;
+        for (int row = 0; row < grid.GetItemCount(); ++row) {
+            if (Cell(grid, row, 9) == c.path) {
+                listed = true;
+                EXPECT_EQ(c.name, Cell(grid, row, 0));
+            }
+        }
+        EXPECT_TRUE(listed);
+        char item[MAX_PATH] = "";
+        ComboBox_GetLBText(combo, static_cast<int>(i) + 1, item);
+        EXPECT_EQ(c.name, std::string(item));
+        const std::vector<CFileOpenWatch::Call> calls = watch.CallsNaming(c.path);
+        EXPECT_TRUE(calls.empty()) << DescribeCalls(calls);
+    }
+    EXPECT_FALSE(watch.CallsNaming(NOTEPAD).empty()) << "the local program is read";
+    SaveTestScreen(m_page->m_hWnd, "paths-not-local");
 }
 
 // The widest times show whole, a long path keeps its drive and file name

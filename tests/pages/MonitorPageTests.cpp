@@ -8,6 +8,7 @@
 #include <ConsoleMessages.h>
 #include <DataBase.h>
 #include <FirewallTypes.h>
+#include <FluxCurve.h>
 #include <Formatting.h>
 #include <LanguageText.h>
 #include <LoggedOn.h>
@@ -476,6 +477,55 @@ TEST_F(MonitorPage, ALiveConnectionFeedsTheGraphsRatesAndTotals)
     SaveTestScreen(m_host.Handle(), "beyond-4GiB");
 }
 
+// A transfer of known bytes per second while the connections tab hides the
+// graphs: the rate reads each second's own bytes, also while hidden, and
+// back on the traffic tab the curve holds each of those seconds in turn,
+// not their sum in the first second shown.
+TEST_F(MonitorPage, TrafficWhileTheGraphsAreHiddenKeepsEachSecondsRate)
+{
+    ASSERT_TRUE(m_settings.SetString("InMaxUint", "81920", "Options"));
+    OpenPage();
+    const std::string suffix = Text("LB_Speed_uint");
+    auto rate = [&](DWORD bytes) { return std::string(FormatByteCount(bytes)) + suffix; };
+    // Seen first with nothing received, so that no second holds bytes yet.
+    SessionRecord &record = Connection(0, 0x200, PROTO_TCP, DIR_OUTBOUND);
+    record.BytesReceived = 0;
+    Pass({0});
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(IDC_RECEIVED_RATE) == rate(0); }, 5000))
+        << "a second without bytes; the rate reads " << ControlText(IDC_RECEIVED_RATE);
+    ClickButton(IDC_MONITOR_ONLINE_TAB);
+    ASSERT_FALSE(IsShown(IDC_RECEIVED_GRAPH));
+
+    // Each amount goes in just after a second closed, so the next holds it.
+    const DWORD moved[] = {20000, 60000, 30000};
+    for (DWORD bytes : moved) {
+        record.BytesReceived += bytes;
+        Pass({0});
+        EXPECT_TRUE(PumpUntil([&] { return ControlText(IDC_RECEIVED_RATE) == rate(bytes); }, 3000))
+            << "the second of " << bytes << " bytes reads " << ControlText(IDC_RECEIVED_RATE);
+    }
+    ClickButton(IDC_MONITOR_FLUX_TAB);
+    const std::string shownRate = ControlText(IDC_RECEIVED_RATE);
+    EXPECT_TRUE(shownRate == rate(moved[2]) || shownRate == rate(0)) << shownRate;
+
+    // The three seconds side by side on the curve, wherever the seconds
+    // since have moved them.
+    const RECT graph = RectOf(IDC_RECEIVED_GRAPH);
+    const int width = graph.right - graph.left, height = graph.bottom - graph.top;
+    const int bytesPerPixel = FluxBytesPerPixel(81920, height);
+    PumpFor(300);
+    const CDib shot = CaptureWindow(Control(IDC_RECEIVED_GRAPH));
+    SaveTestScreen(m_host.Handle(), "traffic-after-hidden-transfer");
+    auto onCurve = [&](int x, DWORD bytes) {
+        return x > 60 && shot.Pixel(x, FluxCurveY(bytes, height, bytesPerPixel)) == RECEIVED_CURVE;
+    };
+    bool found = false;
+    for (int x = width - 2; x > 60 && !found; x -= FLUX_X_STEP)
+        found = onCurve(x, moved[2]) && onCurve(x - FLUX_X_STEP, moved[1]) &&
+                onCurve(x - 2 * FLUX_X_STEP, moved[0]);
+    EXPECT_TRUE(found) << "the curve shows the three seconds of the transfer";
+}
+
 TEST_F(MonitorPage, FinishedConnectionsAddWhatTheyMovedSinceTheirLastPassToTheTotals)
 {
     OpenPage();
@@ -680,8 +730,11 @@ TEST_F(MonitorPage, ABurstOfRefusalsOfOneProgramGivesOneCountedAlertOneSoundAndE
     g_sounds.clear();
     const int alerts = AlertCount();
     const int refusals = 40;
+    // A program that tries again and again from one port: refusals that
+    // one alert shows alike.
     for (int index = 0; index < refusals; ++index) {
         SessionRecord &record = Connection(index, 0x700 + index, PROTO_TCP, DIR_OUTBOUND);
+        record.LocalPort = 1100;
         record.Verdict = ACTION_DENY;
         record.ByRule = 1;
         record.State = SESSION_CLOSED;

@@ -5,6 +5,7 @@
 
 #include <ConsoleMessages.h>
 #include <FileInfo.h>
+#include <FileOpenWatch.h>
 #include <GridList.h>
 
 #include <commctrl.h>
@@ -648,6 +649,55 @@ TEST_F(ProgramGrid, PropertiesOfAnExistingFileAskTheShell)
     EXPECT_EQ(SW_SHOWNORMAL, g_shellCall.nShow);
     EXPECT_TRUE(m_boxes.Boxes().empty());
     EXPECT_EQ(id, StoredRule(id).ID);
+}
+
+// Rules whose paths are not full local paths - a bare name, a relative
+// path, a share, a device and a file named as one - show the file name of
+// the path and are never reached for: not by the fill, not by the delete
+// question (which names no description), not by Properties (which does
+// nothing). A local program's file beside them is read.
+TEST_F(ProgramGrid, RulePathsThatAreNotFullLocalPathsAreNeverOpened)
+{
+    struct Case {
+        const char *path;
+        const char *name;
+    } const cases[] = {
+        {"wsclient.exe", "wsclient.exe"},
+        {"tools\\wsclient.exe", "wsclient.exe"},
+        {"\\\\127.0.0.1\\share\\wsclient.exe", "wsclient.exe"},
+        {"\\\\.\\NUL", "NUL"},
+        {"C:\\Temp\\CON.exe", "CON.exe"},
+    };
+    CFileOpenWatch watch;
+    std::vector<DWORD> ids;
+    for (const Case &c : cases)
+        ids.push_back(StoreRule(c.path, 0, 0, 0, 0));
+    StoreRule(Described().c_str(), 0, 0, 0, 0);
+    OpenPage();
+    const std::string format = LanguageText("FRAME_PROGRAM", "WARN_DelProgram");
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.path);
+        const int row = RowOf(ids[i]);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(c.name, std::string(Grid().GetItemText(row, COL_NAME)));
+        ClickCell(row, COL_ACTIVE, POINT{5, 7}, MouseButton::Right);
+        m_boxes.AnswerNextBox(IDNO);
+        const size_t boxes = m_boxes.Boxes().size();
+        m_page->SendMessage(WM_COMMAND, 32774);
+        ASSERT_EQ(boxes + 1, m_boxes.Boxes().size());
+        std::string expected = format;
+        expected.replace(expected.find("%s"), 2, "");
+        expected.replace(expected.find("%s"), 2, c.path);
+        EXPECT_EQ(expected, m_boxes.Boxes().back().text);
+        m_page->SendMessage(WM_COMMAND, 32786);
+        EXPECT_EQ(boxes + 1, m_boxes.Boxes().size()) << "Properties asks nothing";
+        const std::vector<CFileOpenWatch::Call> calls = watch.CallsNaming(c.path);
+        EXPECT_TRUE(calls.empty()) << DescribeCalls(calls);
+        EXPECT_EQ(ids[i], StoredRule(ids[i]).ID);
+    }
+    EXPECT_FALSE(watch.CallsNaming(Described()).empty()) << "the local program is read";
+    Shot("paths-not-local");
 }
 
 // --- column texts of other counts ----------------------------------------------------

@@ -7,6 +7,7 @@
 #include "SharedSessionTable.h"
 
 #include <ConsoleMessages.h>
+#include <FileOpenWatch.h>
 #include <FirewallTypes.h>
 #include <ProgramQueryDialog.h>
 #include <SessionRecord.h>
@@ -359,9 +360,10 @@ TEST_F(ProgramQuery, AProgramWhoseNameHoldsAnAmpersandIsShownWithIt)
     EXPECT_EQ(whole, CaptureWindow(file).CountColour(black));
 }
 
-// The asking program is described from its file only when the record's
-// path is a full path on this computer: the test's own file, named without
-// its folder or through a share, is not read.
+// The asking program is described from its file, and its link shows the
+// file's properties, only when the record's path is a full path on this
+// computer: the test's own file, named without its folder, relative to the
+// working folder or through a share, and a device are never reached for.
 TEST_F(ProgramQuery, AProgramPathThatIsNotALocalFullPathIsNeverOpened)
 {
     Open();
@@ -370,19 +372,36 @@ TEST_F(ProgramQuery, AProgramPathThatIsNotALocalFullPathIsNeverOpened)
     struct Case {
         std::string path;
         const char *info;
+        const char *file;
     } cases[] = {
-        {self, "program_query_tests.exe asks to connect to the "},
-        {"program_query_tests.exe", "program_query_tests asks to connect to the "},
-        {"\\\\127.0.0.1\\share\\program_query_tests.exe", "program_query_tests asks to connect to the "},
+        {self, "program_query_tests.exe asks to connect to the ", "program_query_tests.exe"},
+        {"program_query_tests.exe", "program_query_tests asks to connect to the ", "program_query_tests.exe"},
+        {"bin\\program_query_tests.exe", "program_query_tests asks to connect to the ", "program_query_tests.exe"},
+        {"\\\\127.0.0.1\\share\\program_query_tests.exe", "program_query_tests asks to connect to the ",
+         "program_query_tests.exe"},
+        {"C:\\Temp\\CON.exe", "CON asks to connect to the ", "CON.exe"},
     };
     int index = 20;
     for (const Case &c : cases) {
+        CFileOpenWatch watch;
         Asking(index, c.path.c_str());
         Post(0, index);
         ASSERT_EQ(1u, Popups().size());
         HWND popup = Popups()[0];
         EXPECT_EQ(c.info + Language("LB_INET") + ".", TextOf(popup, IDC_QUERY_INFO)) << c.path;
-        EXPECT_EQ("program_query_tests.exe", TextOf(popup, IDC_QUERY_FILE)) << c.path;
+        EXPECT_EQ(c.file, TextOf(popup, IDC_QUERY_FILE)) << c.path;
+        SendMessage(popup, WM_COMMAND, MAKEWPARAM(IDC_QUERY_VIEW, STN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(popup, IDC_QUERY_VIEW)));
+        const std::vector<CFileOpenWatch::Call> calls = watch.CallsNaming(c.path);
+        if (c.path == self) {
+            EXPECT_FALSE(calls.empty()) << "the local file is read";
+            bool shown = false;
+            for (const CFileOpenWatch::Call &call : calls)
+                shown |= call.function == "ShellExecuteExA";
+            EXPECT_TRUE(shown) << "its properties are asked of the shell";
+        } else {
+            EXPECT_TRUE(calls.empty()) << c.path << ": " << DescribeCalls(calls);
+        }
         DestroyWindow(popup);
         ++index;
     }

@@ -100,12 +100,13 @@ std::string WindowNameOf(HWND window)
 }
 
 // What DrawText needs for the text in the font and format, given the room's
-// width for texts that break into lines.
+// width for texts that break into lines. A text drawn without DT_WORDBREAK
+// keeps each of its lines whole, however narrow the room.
 SIZE Measure(HFONT font, const std::string &text, UINT format, int width)
 {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
-    RECT rect = {0, 0, (format & DT_SINGLELINE) ? 0 : width, 0};
+    RECT rect = {0, 0, (format & DT_WORDBREAK) ? width : 0, 0};
     format &= ~(DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_MODIFYSTRING);
     DrawTextA(dc, text.c_str(), -1, &rect, format | DT_CALCRECT);
     // The first line's internal leading holds accents only, no ink of the
@@ -174,7 +175,10 @@ private:
             return;
         const SIZE space = {room.room.right - room.room.left, room.room.bottom - room.room.top};
         const SIZE need = Measure(room.font, text, room.format, space.cx);
-        const int width = (room.format & DT_SINGLELINE) ? need.cx : WidestWord(room.font, text, room.format);
+        // Only a text that breaks into lines can be as narrow as its widest
+        // word; any other is as wide as its longest line.
+        const bool breaks = (room.format & DT_WORDBREAK) && !(room.format & DT_SINGLELINE);
+        const int width = breaks ? WidestWord(room.font, text, room.format) : need.cx;
         // Data may end in an ellipsis where the control draws one; the
         // system's own words are shown whole.
         const std::string key = KeyOf(text);
