@@ -108,12 +108,12 @@ BYTE CFirewallLib::GetWorkMode()
     return static_cast<BYTE>(atoi(mode));
 }
 
-void CFirewallLib::LoadZones(std::vector<ZoneRecord> &zones, BOOL blocked)
+BOOL CFirewallLib::LoadZones(std::vector<ZoneRecord> &zones, BOOL blocked)
 {
     zones.clear();
     CString sql;
     sql.Format("select ID,Name,Type,IP1,IP2,Site from %s;", ZoneTable(blocked));
-    Guarded(STORE_PLACE, [&] {
+    return Guarded(STORE_PLACE, [&] {
         for (CSqliteQuery query = m_db.Query(sql); !query.IsEof(); query.NextRow())
         {
             ZoneRecord zone;

@@ -37,8 +37,8 @@ public:
     BYTE GetWorkMode();
 
     // `blocked` chooses BnetZone, else TnetZone. The list is cleared first;
-    // on a failure it keeps the entries read so far.
-    void LoadZones(std::vector<ZoneRecord> &zones, BOOL blocked);
+    // on a failure (FALSE) it keeps the entries read so far.
+    BOOL LoadZones(std::vector<ZoneRecord> &zones, BOOL blocked);
     // The new entry's ID (the record's own ID is not used), 0 on failure,
     // such as a name already used in that zone.
     DWORD AddZone(const ZoneRecord &zone, BOOL blocked);

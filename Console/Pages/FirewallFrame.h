@@ -60,15 +60,16 @@ private:
     void LoadTexts();
     void ShowView(int view, LPCTSTR helpTopic);
     void SelectView(int view);
-    void FillList(BOOL blocked);
+    // The list's rows change only once the store has given the new ones; a
+    // store that cannot be read leaves them as they are, and a box says so
+    // (FALSE).
+    BOOL FillList(BOOL blocked);
     void SetZoneRow(CGridList &grid, int row, const ZoneRecord &zone);
     void AddZone(BYTE type);
     // The list the zone commands work on: the trusted one only while the
     // Trusted view is shown.
     BOOL CommandsOnBlockedList() const { return m_view != VIEW_TRUSTED; }
     CGridList &GridOf(BOOL blocked) { return blocked ? m_blockedGrid : m_trustedGrid; }
-    // After a refused change the grid shows what the store holds.
-    void RefillShownList();
     // Both sliders: level = |2 - position|, so the top is the highest level.
     void SetLevelFromStore(CSkinSlider &slider, LPCTSTR key);
     BYTE LevelOf(const CSkinSlider &slider) const;
