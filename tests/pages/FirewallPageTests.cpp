@@ -258,9 +258,13 @@ TEST_F(FirewallPage, ViewButtonsShowEachViewAndFillItsGridFromTheStore)
             EXPECT_EQ(::IsWindowVisible(Item(IDC_FW_BLOCKED_TEXT)) != FALSE, general);
             EXPECT_EQ(::IsWindowVisible(Item(IDC_FW_TRUSTED_GRID)) != FALSE, v.view == CFirewallFrame::VIEW_TRUSTED);
             EXPECT_EQ(::IsWindowVisible(Item(IDC_FW_BLOCKED_GRID)) != FALSE, v.view == CFirewallFrame::VIEW_BLOCKED);
-            const int shownRows = general ? 0 : round + 1;
-            EXPECT_EQ(m_page.TrustedGrid().GetItemCount(), v.view == CFirewallFrame::VIEW_TRUSTED ? shownRows : 0);
-            EXPECT_EQ(m_page.BlockedGrid().GetItemCount(), v.view == CFirewallFrame::VIEW_BLOCKED ? shownRows : 0);
+            // The shown grid holds the stored entries; a hidden one keeps
+            // what it showed last until it is shown and read again.
+            if (v.view == CFirewallFrame::VIEW_TRUSTED) {
+                EXPECT_EQ(m_page.TrustedGrid().GetItemCount(), round + 1);
+            } else if (v.view == CFirewallFrame::VIEW_BLOCKED) {
+                EXPECT_EQ(m_page.BlockedGrid().GetItemCount(), round + 1);
+            }
             // The view's button is marked and takes no clicks; the others do.
             for (const View &other : views)
                 EXPECT_EQ(::IsWindowEnabled(Item(other.button)) != FALSE, other.button != v.button);

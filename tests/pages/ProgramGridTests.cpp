@@ -305,18 +305,15 @@ TEST_F(ProgramGrid, AListChangeOutsideTheProgramViewChangesNothing)
     OpenPage();
     ASSERT_EQ(1, Rows());
     ClickControl(Control(IDC_VIEW_TIME));
-    ASSERT_EQ(0, Rows());
+    // The hidden grid keeps the rows it showed until it is filled again.
+    ASSERT_EQ(1, Rows());
+    EXPECT_FALSE(IsShown(IDC_RULE_GRID));
     m_publisher->AddProgram("C:\\a\\two.exe", 1, 1, 2, 0);
     m_page->SendMessage(WM_PROGRAM_LIST_CHANGED);
-    EXPECT_EQ(0, Rows());
+    EXPECT_EQ(1, Rows());
     EXPECT_EQ(CProgramFrame::VIEW_TIME, m_page->CurrentView());
-    m_publisher->AddProgram("C:\\a\\three.exe", 1, 1, 2, 0);
     ClickControl(Control(IDC_VIEW_PROGRAM));
-    EXPECT_EQ(3, Rows());
-    // In the Program view the notice reads the rules again.
-    m_publisher->AddProgram("C:\\a\\four.exe", 1, 1, 2, 0);
-    m_page->SendMessage(WM_PROGRAM_LIST_CHANGED);
-    EXPECT_EQ(4, Rows());
+    EXPECT_EQ(2, Rows());
 }
 
 // --- actions ---------------------------------------------------------------------

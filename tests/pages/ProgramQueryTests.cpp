@@ -500,7 +500,7 @@ TEST_F(ProgramQuery, EachAnswerWritesItsRuleRecordAndNotices)
     }
 }
 
-TEST_F(ProgramQuery, AnAnswerLeavesARecordThatIsNoLongerItsOwnAlone)
+TEST_F(ProgramQuery, AnAnswerLeavesARecordThatIsNoLongerItsOwnAloneAndMakesNoRule)
 {
     Open();
     struct Case {
@@ -518,11 +518,15 @@ TEST_F(ProgramQuery, AnAnswerLeavesARecordThatIsNoLongerItsOwnAlone)
         SessionRecord &r = Asking(index, path.c_str());
         Post(0, index);
         ASSERT_EQ(1u, Popups().size());
+        HWND popup = Popups()[0];
         c.Change(r);
         const SessionRecord before = r;
-        Answer(Popups()[0], true, ACTION_DENY);
+        // The pop-up may have seen the change and closed already.
+        if (IsWindow(popup))
+            Answer(popup, true, ACTION_DENY);
+        EXPECT_FALSE(IsWindow(popup));
         EXPECT_EQ(0, memcmp(&before, &r, sizeof r));
-        EXPECT_EQ(ACTION_DENY, StoredRule(path.c_str()).InetAction) << "the rule is still made";
+        EXPECT_EQ(0u, StoredRule(path.c_str()).ID) << "no rule for a question no one asks";
         ++index;
     }
 }
