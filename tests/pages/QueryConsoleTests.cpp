@@ -569,6 +569,16 @@ TEST_F(QueryConsole, AnAnswerTheLockedStoreRefusesLetsItsConnectGoAndRepeatedPos
     HWND popup = AwaitPopup(firstRun);
     ASSERT_NE(nullptr, popup) << firstRun.Output();
     CClientRun secondRun(SendLine(), second);
+    // A failed check leaves both clients waiting: the console ends first,
+    // which refuses them, so that the runs end.
+    struct EndConsoleOnFailure {
+        CConsoleProcess &console;
+        ~EndConsoleOnFailure()
+        {
+            if (::testing::Test::HasFailure())
+                console.Kill();
+        }
+    } endOnFailure{*m_console};
     {
         CLockedDatabase lock(m_folder.File("ProgramsRule.dat"));
         ASSERT_TRUE(lock.Locked());
@@ -583,6 +593,7 @@ TEST_F(QueryConsole, AnAnswerTheLockedStoreRefusesLetsItsConnectGoAndRepeatedPos
         HWND box = WaitForBoxOfProcess(m_console->Id(), 15000);
         ASSERT_NE(nullptr, box) << "the refusal is told";
         EXPECT_EQ(Text("ERR_AnswerNotSaved"), ReadMessageBox(box).text);
+        ASSERT_TRUE(PumpUntil([&] { return firstRun.Ended(); }, 5000)) << "the connect waits on the box";
         ExpectDelivered(firstRun);
         EXPECT_TRUE(IsWindow(popup)) << "the pop-up stands under its box";
         SaveTestScreen(NULL, "answer-refused");
