@@ -225,18 +225,17 @@ void CFirewallFrame::SelectView(int view)
 
 // --- the lists -------------------------------------------------------------
 
-BOOL CFirewallFrame::FillList(BOOL blocked)
+void CFirewallFrame::FillList(BOOL blocked)
 {
     std::vector<ZoneRecord> zones;
     if (!GetConsoleApp()->Publisher().ZoneStore().LoadZones(zones, blocked)) {
         TellEditRefused(m_hWnd, m_texts, "ERR_ZonesNotRead");
-        return FALSE;
+        return;
     }
     CGridList &grid = GridOf(blocked);
     grid.DeleteAllRows();
     for (const ZoneRecord &zone : zones)
         SetZoneRow(grid, grid.AddRow({CString(), CString(), CString()}), zone);
-    return TRUE;
 }
 
 void CFirewallFrame::ZoneRowTexts(const ZoneRecord &zone, const CLanguageText &texts, CString out[3])

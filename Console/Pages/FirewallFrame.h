@@ -61,9 +61,8 @@ private:
     void ShowView(int view, LPCTSTR helpTopic);
     void SelectView(int view);
     // The list's rows change only once the store has given the new ones; a
-    // store that cannot be read leaves them as they are, and a box says so
-    // (FALSE).
-    BOOL FillList(BOOL blocked);
+    // store that cannot be read leaves them as they are, and a box says so.
+    void FillList(BOOL blocked);
     void SetZoneRow(CGridList &grid, int row, const ZoneRecord &zone);
     void AddZone(BYTE type);
     // The list the zone commands work on: the trusted one only while the
