@@ -198,15 +198,25 @@ CString CProgramsRuleLib::GetRulePath(DWORD id)
 
 DWORD CProgramsRuleLib::FindRule(LPCTSTR path)
 {
+    DWORD id = 0;
+    FindRule(path, id);
+    return id;
+}
+
+BOOL CProgramsRuleLib::FindRule(LPCTSTR path, DWORD &id)
+{
     CString sql;
     sql.Format("select ID from ProgramsRule where Path='%s'", static_cast<LPCTSTR>(EscapeSqlText(path)));
-    DWORD id = 0;
-    Guarded(STORE_PLACE, [&] {
+    id = 0;
+    DWORD found = 0;
+    const BOOL read = Guarded(STORE_PLACE, [&] {
         CSqliteQuery query = m_db.Query(sql);
         if (!query.IsEof())
-            id = DwordField(query, 0);
+            found = DwordField(query, 0);
     });
-    return id;
+    if (read)
+        id = found;
+    return read;
 }
 
 BOOL CProgramsRuleLib::GetInetSettings(DWORD id, NetRuleSettings &settings)

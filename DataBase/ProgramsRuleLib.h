@@ -55,6 +55,9 @@ public:
     // The ID of the program's rule, compared as the table keeps paths
     // unique; 0 without a rule or on failure.
     DWORD FindRule(LPCTSTR path);
+    // The same, with id 0 without a rule; FALSE when the store could not
+    // be read.
+    BOOL FindRule(LPCTSTR path, DWORD &id);
 
     // TRUE with the record filled when the rule exists; otherwise the
     // record is not touched.

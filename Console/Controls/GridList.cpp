@@ -140,6 +140,8 @@ CGridList::~CGridList()
     if (GetSafeHwnd())
         DeleteAllItems();
     FreeAllRows();
+    m_clicksInHand = 0;
+    FreeRetiredRows();
 }
 
 void CGridList::PreSubclassWindow()
@@ -275,15 +277,30 @@ void CGridList::FreeRow(GridRow *row)
     m_rows[row->slot] = m_rows.back();
     m_rows[row->slot]->slot = row->slot;
     m_rows.pop_back();
-    DeleteWithCells(row);
+    DropRow(row);
 }
 
 void CGridList::FreeAllRows()
 {
     m_pHovered = nullptr;
     for (GridRow *row : m_rows)
-        DeleteWithCells(row);
+        DropRow(row);
     m_rows.clear();
+}
+
+void CGridList::DropRow(GridRow *row)
+{
+    if (m_clicksInHand > 0)
+        m_retiredRows.push_back(row);
+    else
+        DeleteWithCells(row);
+}
+
+void CGridList::FreeRetiredRows()
+{
+    for (GridRow *row : m_retiredRows)
+        DeleteWithCells(row);
+    m_retiredRows.clear();
 }
 
 // The item goes first, so the list never holds a freed row.
@@ -326,6 +343,17 @@ int CGridList::FindRowByData(const GridRow *row) const
     find.flags = LVFI_PARAM;
     find.lParam = reinterpret_cast<LPARAM>(row);
     return FindItem(&find);
+}
+
+int CGridList::FindRowByUserValue(DWORD value) const
+{
+    const int count = GetItemCount();
+    for (int item = 0; item < count; ++item) {
+        const GridRow *row = GetRow(item);
+        if (row && row->userValue == value)
+            return item;
+    }
+    return -1;
 }
 
 void CGridList::FillRowLater(int item)
@@ -624,8 +652,14 @@ BOOL CGridList::OnClick(NMHDR *pNMHDR, LRESULT *pResult)
     GetCursorPos(&cursor);
     ScreenToClient(&cursor);
     const RECT *rect = cell->GetRect();
+    ++m_clicksInHand;
     cell->OnClick(click->iItem, click->iSubItem, cursor.x - rect->left, cursor.y - rect->top);
-    SetItemText(click->iItem, click->iSubItem, cell->m_text);
+    // A refill during the handler took the cell out of the list: the rows
+    // now shown are the owner's, not this click's.
+    if (GetCell(click->iItem, click->iSubItem) == cell)
+        SetItemText(click->iItem, click->iSubItem, cell->m_text);
+    if (--m_clicksInHand == 0)
+        FreeRetiredRows();
     // The owner handles the click too.
     return FALSE;
 }

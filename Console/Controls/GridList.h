@@ -23,6 +23,13 @@
 // The grid keeps the rows it made itself, and frees them all at once when
 // the list is emptied.
 //
+// A cell's click handler may run a modal loop (a box that tells a refused
+// edit), inside which the owner may refill the grid. So rows deleted while
+// a cell handles its click are only retired: their cells live on until the
+// click has returned, and the grid touches the clicked cell afterwards only
+// when it is still in the list. An owner that shows a box finds its row
+// again by the entry's ID (FindRowByUserValue), never by a kept index.
+//
 // A row can be filled later: a page whose cells cost a read of a file each
 // adds its rows bare, marks them with FillRowLater, and names one filler
 // for the grid. The grid calls it for a row the first time the row is drawn
@@ -100,6 +107,8 @@ public:
     GridRow *GetRow(int item) const;
     BOOL IsValidRow(int item) const { return GetRow(item) != nullptr; }
     int FindRowByData(const GridRow *row) const;
+    // The first row whose user value is the value (a record ID), or -1.
+    int FindRowByUserValue(DWORD value) const;
     // The filler completes one row (its item index) through the cell calls.
     void SetRowFiller(std::function<void(int item)> filler) { m_rowFiller = std::move(filler); }
     // The row is filled when it is first drawn, read or sorted.
@@ -165,6 +174,10 @@ private:
     void KeepRow(GridRow *row);
     void FreeRow(GridRow *row);
     void FreeAllRows();
+    // Deletes the row and its cells, or keeps them until the click that is
+    // being handled has returned.
+    void DropRow(GridRow *row);
+    void FreeRetiredRows();
     // The messages that may move, remove or replace the list's item data.
     static bool MovesRows(UINT message);
     void DrawSubItem(CDC *pDC, int item, int subItem, CRect rect, UINT state, COLORREF textColor,
@@ -190,6 +203,9 @@ private:
     // The class of each column's new cells; NULL or missing for the base cell.
     std::vector<CRuntimeClass *> m_cellTypes;
     std::vector<GridRow *> m_rows;
+    // Cells handling a click, and the rows deleted meanwhile.
+    int m_clicksInHand = 0;
+    std::vector<GridRow *> m_retiredRows;
     // The row AddRow made last and its item, until the rows next move.
     int m_recentItem = -1;
     GridRow *m_recentRow = nullptr;

@@ -215,8 +215,6 @@ void CFirewallFrame::SelectView(int view)
     m_generalButton.SetCheck(view == VIEW_GENERAL);
     m_trustedButton.SetCheck(view == VIEW_TRUSTED);
     m_blockedButton.SetCheck(view == VIEW_BLOCKED);
-    m_trustedGrid.DeleteAllRows();
-    m_blockedGrid.DeleteAllRows();
     for (int id : GENERAL_IDS)
         GetDlgItem(id)->ShowWindow(view == VIEW_GENERAL ? SW_SHOW : SW_HIDE);
     m_trustedGrid.ShowWindow(view == VIEW_TRUSTED ? SW_SHOW : SW_HIDE);
@@ -230,19 +228,14 @@ void CFirewallFrame::SelectView(int view)
 void CFirewallFrame::FillList(BOOL blocked)
 {
     std::vector<ZoneRecord> zones;
-    GetConsoleApp()->Publisher().ZoneStore().LoadZones(zones, blocked);
+    if (!GetConsoleApp()->Publisher().ZoneStore().LoadZones(zones, blocked)) {
+        TellEditRefused(m_hWnd, m_texts, "ERR_ZonesNotRead");
+        return;
+    }
     CGridList &grid = GridOf(blocked);
+    grid.DeleteAllRows();
     for (const ZoneRecord &zone : zones)
         SetZoneRow(grid, grid.AddRow({CString(), CString(), CString()}), zone);
-}
-
-void CFirewallFrame::RefillShownList()
-{
-    if (m_view == VIEW_GENERAL)
-        return;
-    const BOOL blocked = m_view == VIEW_BLOCKED;
-    GridOf(blocked).DeleteAllRows();
-    FillList(blocked);
 }
 
 void CFirewallFrame::ZoneRowTexts(const ZoneRecord &zone, const CLanguageText &texts, CString out[3])
@@ -288,9 +281,11 @@ void CFirewallFrame::OnAddAddress() { AddZone(ZONE_ENTRY_ADDRESS); }
 void CFirewallFrame::OnAddRange() { AddZone(ZONE_ENTRY_RANGE); }
 void CFirewallFrame::OnAddSubnet() { AddZone(ZONE_ENTRY_SUBNET); }
 
-// An entry the store or the image refuses (a name the list holds already)
-// is told in a box, the list shows what the store holds, and the editor
-// opens again on the user's entry, to be mended or cancelled.
+// An entry the store or the image refuses (a name the list holds already,
+// a locked store) is told in a box, and the editor opens again on the
+// user's entry, to be mended or cancelled. The list is not read again: a
+// refused edit changed nothing in it, and a locked store would hold the
+// console for a second retry budget.
 void CFirewallFrame::AddZone(BYTE type)
 {
     const BOOL blocked = CommandsOnBlockedList();
@@ -304,7 +299,6 @@ void CFirewallFrame::AddZone(BYTE type)
         id = GetConsoleApp()->Publisher().AddZoneEntry(blocked, editor.m_record);
         if (id == 0) {
             TellEditRefused(m_hWnd, m_texts, "ERR_ZoneNotAdded");
-            RefillShownList();
         }
     }
     editor.m_record.ID = id;
@@ -324,34 +318,40 @@ void CFirewallFrame::ModifyZone()
     editor.m_listFlag = static_cast<BYTE>(blocked);
     const DWORD id = grid.GetRowData(m_selectedRow);
     CAclPublisher &publisher = GetConsoleApp()->Publisher();
-    if (!publisher.ReadZoneEntry(blocked, id, editor.m_record))
+    // An entry the store cannot give is told, not opened empty.
+    if (!publisher.ReadZoneEntry(blocked, id, editor.m_record)) {
+        TellEditRefused(m_hWnd, m_texts, "ERR_ZonesNotRead");
         return;
+    }
     for (;;) {
         if (editor.DoModal() != IDOK)
             return;
         if (publisher.ModifyZoneEntry(blocked, id, editor.m_record))
             break;
         TellEditRefused(m_hWnd, m_texts, "ERR_ZoneNotSaved");
-        RefillShownList();
     }
-    SetZoneRow(grid, m_selectedRow, editor.m_record);
+    // The rows may have moved while the editor was open: the entry's row is
+    // found again by its ID.
+    SetZoneRow(grid, grid.FindRowByUserValue(id), editor.m_record);
 }
 
+// The entry is taken by its ID before any box: the row is found again after.
 void CFirewallFrame::DeleteZone()
 {
     const BOOL blocked = CommandsOnBlockedList();
     CGridList &grid = GridOf(blocked);
     if (!grid.IsValidRow(m_selectedRow))
         return;
+    const DWORD id = grid.GetRowData(m_selectedRow);
     // Removing a blocked entry weakens the firewall like any other change.
     if (RefuseWhileLoggedOff(m_hWnd, m_texts))
         return;
-    if (GetConsoleApp()->Publisher().DeleteZoneEntry(blocked, grid.GetRowData(m_selectedRow))) {
-        grid.DeleteRow(m_selectedRow);
-        m_selectedRow = -1;
-    } else {
-        RefillShownList();
+    if (!GetConsoleApp()->Publisher().DeleteZoneEntry(blocked, id)) {
+        TellEditRefused(m_hWnd, m_texts, "ERR_ZoneNotDeleted");
+        return;
     }
+    grid.DeleteRow(grid.FindRowByUserValue(id));
+    m_selectedRow = -1;
 }
 
 void CFirewallFrame::OnGridRightClick(NMHDR *pNotify, LRESULT *pResult)

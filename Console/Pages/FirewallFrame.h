@@ -60,6 +60,8 @@ private:
     void LoadTexts();
     void ShowView(int view, LPCTSTR helpTopic);
     void SelectView(int view);
+    // The list's rows change only once the store has given the new ones; a
+    // store that cannot be read leaves them as they are, and a box says so.
     void FillList(BOOL blocked);
     void SetZoneRow(CGridList &grid, int row, const ZoneRecord &zone);
     void AddZone(BYTE type);
@@ -67,8 +69,6 @@ private:
     // Trusted view is shown.
     BOOL CommandsOnBlockedList() const { return m_view != VIEW_TRUSTED; }
     CGridList &GridOf(BOOL blocked) { return blocked ? m_blockedGrid : m_trustedGrid; }
-    // After a refused change the grid shows what the store holds.
-    void RefillShownList();
     // Both sliders: level = |2 - position|, so the top is the highest level.
     void SetLevelFromStore(CSkinSlider &slider, LPCTSTR key);
     BYTE LevelOf(const CSkinSlider &slider) const;

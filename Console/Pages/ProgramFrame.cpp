@@ -203,7 +203,6 @@ void CProgramFrame::OnViewProgram()
 void CProgramFrame::SelectView(int view)
 {
     MarkView(view);
-    m_ruleGrid.DeleteAllRows();
     if (!CheckLeavingSchedule()) {
         m_currentView = VIEW_TIME;
         MarkView(VIEW_TIME);

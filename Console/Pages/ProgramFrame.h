@@ -122,6 +122,8 @@ private:
     void LoadSkin();
     void SetUpGrid();
     void AddRuleRow(const RuleRecord &rule);
+    // The box of a fill the store refused.
+    void TellListNotRead();
     // The row's program name and icon, from its program's file.
     void FillProgramCell(int row);
     // The selected row's rule ID; 0 when no row of the grid is selected.
@@ -160,6 +162,8 @@ private:
     CProgramLooks m_programLooks{m_programIcons, IDI_PROGRAM_NO_ICON, IDI_PROGRAM_LOST};
     // The page was made hidden and has not filled its rule grid yet.
     BOOL m_firstFillDue = FALSE;
+    // The box of a refused fill is up.
+    BOOL m_tellingListNotRead = FALSE;
     // What the last activity notice said of each rule's program, so that
     // rows made later show it too.
     std::map<DWORD, int> m_activity;

@@ -23,6 +23,8 @@ namespace {
 const int kTailHeight = 15;
 const int kCorner = 4;
 const int kFadeTickMs = 100;
+// How often a shown question looks whether the provider still waits.
+const int kWatchTickMs = 250;
 const int kNoProgramIcon = 301;
 const COLORREF kLinkColour = RGB(0, 0, 200);
 
@@ -160,6 +162,8 @@ BOOL CProgramQueryDialog::OnInitDialog()
     SetFonts();
     SetTexts();
     SetTimer(QUERY_TIMER_FADE, kFadeTickMs, NULL);
+    if (IsModeless())
+        SetTimer(QUERY_TIMER_WATCH, kWatchTickMs, NULL);
     return FALSE; // the focus stays where the user works
 }
 
@@ -329,6 +333,12 @@ void CProgramQueryDialog::OnPaint()
 
 void CProgramQueryDialog::OnTimer(UINT nIDEvent)
 {
+    if (nIDEvent == QUERY_TIMER_WATCH) {
+        // Closing goes with the answer once one was given.
+        if (!m_answered && !StillAsked())
+            Close();
+        return;
+    }
     if (nIDEvent != QUERY_TIMER_FADE)
         return;
     if (m_alpha >= 255) {
@@ -354,24 +364,47 @@ void CProgramQueryDialog::OnDeny()
     Finish(ACTION_DENY);
 }
 
-// An answer whose rule the store or the image refuses leaves the question
-// open on screen, its socket still waiting, to be answered again.
+// The socket goes first, then the box of a refused rule: no program waits
+// for the user to read it.
 void CProgramQueryDialog::Finish(BYTE verdict)
 {
-    DWORD ruleId = 0;
-    if (!Answer(verdict, ruleId)) {
-        TellEditRefused(m_hWnd, m_texts, "ERR_AnswerNotSaved");
+    if (m_answered)
         return;
+    m_answered = TRUE;
+    if (IsModeless()) {
+        KillTimer(QUERY_TIMER_WATCH);
+        if (!StillAsked()) {
+            Close();
+            return;
+        }
     }
-    if (!IsModeless()) {
+    DWORD ruleId = 0;
+    const BOOL saved = Answer(verdict, ruleId);
+    if (IsModeless()) {
+        Release(verdict, ruleId);
+    } else {
         m_asked.Verdict = verdict;
         m_asked.RuleId = static_cast<LONG>(ruleId);
         m_asked.State = SESSION_OPEN;
-        EndDialog(IDCANCEL);
-        return;
     }
-    Release(verdict, ruleId);
-    DestroyWindow(); // the object goes with the window's last message
+    if (!saved)
+        TellEditRefused(m_hWnd, m_texts, "ERR_AnswerNotSaved");
+    Close();
+}
+
+void CProgramQueryDialog::Close()
+{
+    if (IsModeless())
+        DestroyWindow(); // the object goes with the window's last message
+    else
+        EndDialog(IDCANCEL);
+}
+
+bool CProgramQueryDialog::StillAsked() const
+{
+    const volatile SessionRecord *live = m_live;
+    return live->ProcessId == m_asked.ProcessId && live->Socket == m_asked.Socket &&
+           live->State == SESSION_SHOWN;
 }
 
 BOOL CProgramQueryDialog::Answer(BYTE verdict, DWORD &ruleId)
@@ -386,9 +419,10 @@ BOOL CProgramQueryDialog::Answer(BYTE verdict, DWORD &ruleId)
     const BYTE tnet = m_asked.Zone == ZONE_INTERNET ? static_cast<BYTE>(ACTION_PASS) : inet;
     ruleId = static_cast<DWORD>(m_asked.RuleId);
     // Another question about the same new program may have made its rule
-    // while this one was open: the answer goes to that rule.
-    if (ruleId == 0)
-        ruleId = m_publisher->RuleStore().FindRule(m_asked.Path);
+    // while this one was open: the answer goes to that rule. A store that
+    // cannot be read is not tried again for the write.
+    if (ruleId == 0 && !m_publisher->RuleStore().FindRule(m_asked.Path, ruleId))
+        return FALSE;
     if (ruleId == 0) {
         m_ruleChanged = TRUE;
         ruleId = m_publisher->AddProgram(m_asked.Path, inet, tnet, ACTION_DENY, 2);
@@ -413,8 +447,7 @@ BOOL CProgramQueryDialog::Answer(BYTE verdict, DWORD &ruleId)
 void CProgramQueryDialog::Release(BYTE verdict, DWORD ruleId)
 {
     SessionRecord *live = m_live;
-    if (live->ProcessId != m_asked.ProcessId || live->Socket != m_asked.Socket ||
-        live->State != SESSION_SHOWN)
+    if (!StillAsked())
         return;
     live->Verdict = verdict;
     live->RuleId = static_cast<LONG>(ruleId);

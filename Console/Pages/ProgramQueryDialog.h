@@ -3,14 +3,19 @@
 // make a connection. It fades in over a second and a half and stays until
 // Allow or Deny: Enter and Esc do nothing. The answer becomes the program's
 // rule when the remember box is ticked, or a rule that asks when the
-// program had none; a rule the store refuses is told in a box and the
-// question stays on screen, to be answered again.
+// program had none. Allow and Deny always close the question: a rule the
+// store or the image refuses is told once in a box, and the answer then
+// holds for the asking connection only. An answer tries the store once
+// (one read, or one write after a read that found the store free), so a
+// locked store holds the console for one retry budget a click at most.
 //
 // A question of the connection table is shown modeless on the live record,
 // whose State the page moved from asking to shown; the answer writes the
-// verdict and releases the waiting socket, but only while the record still
-// belongs to the same socket and is still shown. A question of the driver
-// is shown modally on a copy; its answer only makes the rule.
+// verdict and releases the waiting socket before any box, but only while
+// the record still belongs to the same socket and is still shown. A
+// question the provider took back (its wait gave up, the socket closed)
+// closes its pop-up and makes no rule. A question of the driver is shown
+// modally on a copy; its answer only makes the rule.
 //
 // Texts and the rule come from a copy of the record taken when the
 // question is opened: the live record lies in memory every process can
@@ -34,6 +39,7 @@ enum {
     QUERY_WIDTH = 282,
     QUERY_HEIGHT = 314,
     QUERY_TIMER_FADE = 1000,
+    QUERY_TIMER_WATCH = 1001,
     QUERY_FADE_START = 55,
 };
 
@@ -93,6 +99,9 @@ private:
     BOOL Answer(BYTE verdict, DWORD &ruleId);
     // Verdict, rule and State 0 into the live record while it is still ours.
     void Release(BYTE verdict, DWORD ruleId);
+    // The live record still shows this question of this socket.
+    bool StillAsked() const;
+    void Close();
 
     CWnd *m_page;
     UINT m_notifyMessage;
@@ -107,6 +116,8 @@ private:
     SessionRecord *m_live = NULL;
     BOOL m_created = FALSE;
     BOOL m_ruleChanged = FALSE;
+    // Allow or Deny was clicked: the question is being closed.
+    BOOL m_answered = FALSE;
     HICON m_icon = NULL;
     CSkinBitmap m_tail;
     CSkinBitmap m_alertSign;

@@ -66,22 +66,35 @@ void CProgramFrame::SetUpGrid()
     m_ruleGrid.SetRowFiller([this](int row) { FillProgramCell(row); });
 }
 
-// A store that cannot be read leaves the rows as they were last read.
+// The rows go only once the new ones are read: a store that cannot be read
+// leaves the rows as they were last read, and a box says so.
 void CProgramFrame::FillProgramList()
 {
     m_firstFillDue = FALSE;
     if (m_currentView != VIEW_PROGRAM)
         return;
     std::vector<RuleRecord> rules;
-    const BOOL read = m_publisher && m_publisher->RuleStore().LoadRules(rules);
-    if (m_publisher && !read && m_ruleGrid.GetItemCount() > 0)
+    if (m_publisher && !m_publisher->RuleStore().LoadRules(rules)) {
+        TellListNotRead();
         return;
+    }
     m_ruleGrid.DeleteAllRows();
     m_rulePaths.clear();
     for (const RuleRecord &rule : rules)
         AddRuleRow(rule);
     // The new rows show the looks of the rules that stay.
     m_programLooks.KeepOnly(m_rulePaths);
+}
+
+// Fills that fail while the box of an earlier one is up add no box of
+// their own: one is enough to say the list is old.
+void CProgramFrame::TellListNotRead()
+{
+    if (m_tellingListNotRead)
+        return;
+    m_tellingListNotRead = TRUE;
+    TellEditRefused(m_hWnd, m_texts, "ERR_RulesNotRead");
+    m_tellingListNotRead = FALSE;
 }
 
 void CProgramFrame::AddRuleRow(const RuleRecord &rule)
@@ -240,16 +253,20 @@ void CProgramFrame::OnLockPass()
     SetLockKey(0);
 }
 
+// The box of a refusal may see the grid refilled: the rule's row is found
+// again by its ID afterwards.
 void CProgramFrame::SetLockKey(int key)
 {
-    if (SelectedRuleId() == 0 || m_ruleGrid.GetCellValue(m_selectedRow, COL_LOCK) == key)
+    const DWORD id = SelectedRuleId();
+    if (id == 0 || m_ruleGrid.GetCellValue(m_selectedRow, COL_LOCK) == key)
         return;
     if (RefuseWhileLoggedOff(m_hWnd, m_texts))
         return;
-    const int oldKey = m_ruleGrid.GetCellValue(m_selectedRow, COL_LOCK);
-    m_ruleGrid.SetCellValue(m_selectedRow, COL_LOCK, key);
-    if (OnActionCellChanged(m_selectedRow, COL_LOCK) == CJActionCell::ACTION_CELL_REFUSED)
-        m_ruleGrid.SetCellValue(m_selectedRow, COL_LOCK, oldKey);
+    const int row = m_selectedRow;
+    const int oldKey = m_ruleGrid.GetCellValue(row, COL_LOCK);
+    m_ruleGrid.SetCellValue(row, COL_LOCK, key);
+    if (OnActionCellChanged(row, COL_LOCK) == CJActionCell::ACTION_CELL_REFUSED)
+        m_ruleGrid.SetCellValue(m_ruleGrid.FindRowByUserValue(id), COL_LOCK, oldKey);
     m_ruleGrid.Invalidate(FALSE);
 }
 
@@ -315,11 +332,15 @@ void CProgramFrame::OnFileProperties()
     m_shellExecute(&info);
 }
 
+// A refused deletion changed nothing: the rows stay as they are, with no
+// second box for a list the store would not give either.
 void CProgramFrame::DeleteRule(DWORD id)
 {
-    if (m_publisher->DeleteProgram(id))
-        m_activity.erase(id);
-    else
+    if (!m_publisher->DeleteProgram(id)) {
         TellEditRefused(m_hWnd, m_texts, "ERR_RuleNotDeleted");
+        return;
+    }
+    m_activity.erase(id);
+    m_ruleGrid.DeleteRow(m_ruleGrid.FindRowByUserValue(id));
     FillProgramList();
 }

@@ -3,6 +3,7 @@
 #include "ConsoleApp.h"
 #include "ConsoleMessages.h"
 #include "ConsoleSettings.h"
+#include "EditRefusal.h"
 #include "Installer.h"
 #include "LoggedOn.h"
 #include "LoggedOnRefusal.h"
@@ -153,11 +154,30 @@ void CSystemFrame::RepaintStatusPicture()
 
 // --- the switches ------------------------------------------------------------
 
-// The box has already turned its mark; a refused one keeps it until the
-// page is set up again.
-void CSystemFrame::StoreMark(CSkinCheckBox &box, LPCTSTR key)
+// The box has already turned its mark when the page hears of the click.
+BOOL CSystemFrame::RefuseSwitch(CSkinCheckBox &box)
 {
-    ConsoleSettings().SetInt(key, box.m_bChecked ? 1 : 0, kOptions);
+    if (LoggedOn)
+        return FALSE;
+    TurnBack(box);
+    RefuseWhileLoggedOff(m_hWnd, m_texts);
+    return TRUE;
+}
+
+BOOL CSystemFrame::StoreMark(CSkinCheckBox &box, LPCTSTR key)
+{
+    if (ConsoleSettings().SetInt(key, box.m_bChecked ? 1 : 0, kOptions))
+        return TRUE;
+    TurnBack(box);
+    TellEditRefused(m_hWnd, m_texts, "ERR_OptionNotSaved");
+    return FALSE;
+}
+
+void CSystemFrame::TurnBack(CSkinCheckBox &box)
+{
+    box.m_bChecked = !box.m_bChecked;
+    box.Invalidate(TRUE);
+    box.UpdateWindow();
 }
 
 BOOL CSystemFrame::ApplyAutoStart()
@@ -166,33 +186,35 @@ BOOL CSystemFrame::ApplyAutoStart()
     if (CInstaller().SetAutoStart(on) || (!on && RunValueAbsent()))
         return TRUE;
     // The option mirrors the Run value: what could not be written is not shown.
-    m_autoStart.m_bChecked = !on;
-    m_autoStart.Invalidate(TRUE);
+    TurnBack(m_autoStart);
     return FALSE;
 }
 
+// The Run value goes first; when the option then cannot be stored, the Run
+// value follows the stored option back.
 void CSystemFrame::OnAutoStart()
 {
-    if (RefuseWhileLoggedOff(m_hWnd, m_texts) || !ApplyAutoStart())
+    if (RefuseSwitch(m_autoStart) || !ApplyAutoStart())
         return;
-    StoreMark(m_autoStart, kAutoStartKey);
+    if (!StoreMark(m_autoStart, kAutoStartKey))
+        CInstaller().SetAutoStart(m_autoStart.m_bChecked);
 }
 
 void CSystemFrame::OnAutoUpdate()
 {
-    if (!RefuseWhileLoggedOff(m_hWnd, m_texts))
+    if (!RefuseSwitch(m_autoUpdate))
         StoreMark(m_autoUpdate, kAutoUpdateKey);
 }
 
 void CSystemFrame::OnSoundAlert()
 {
-    if (!RefuseWhileLoggedOff(m_hWnd, m_texts))
+    if (!RefuseSwitch(m_soundAlarm))
         StoreMark(m_soundAlarm, kSoundAlertKey);
 }
 
 void CSystemFrame::OnWndAlert()
 {
-    if (!RefuseWhileLoggedOff(m_hWnd, m_texts))
+    if (!RefuseSwitch(m_windowAlarm))
         StoreMark(m_windowAlarm, kWindowAlertKey);
 }
 

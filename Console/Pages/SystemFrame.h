@@ -44,8 +44,14 @@ private:
     void ShowLogOnRow();
     // The logged-on picture of the main window follows the new state.
     void RepaintStatusPicture();
-    // Stores a box's new mark, unless the console is logged off.
-    void StoreMark(CSkinCheckBox &box, LPCTSTR key);
+    // A box's click that is refused puts its mark back, so that every box
+    // shows what is stored. Logged off: the mark goes back and the refusal
+    // is shown (TRUE).
+    BOOL RefuseSwitch(CSkinCheckBox &box);
+    // Stores a box's new mark; FALSE, with the mark put back and a box
+    // that says so, when the store refused it.
+    BOOL StoreMark(CSkinCheckBox &box, LPCTSTR key);
+    static void TurnBack(CSkinCheckBox &box);
     // Writes or deletes the Run value for the new mark; FALSE, with the
     // mark put back, when that failed.
     BOOL ApplyAutoStart();

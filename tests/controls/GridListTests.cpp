@@ -635,6 +635,80 @@ TEST_F(GridListTest, RealClicksChooseTheActionAndTellTheParentFirst)
     EXPECT_EQ(m_grid.Log().Count(WM_NOTIFY, GridHost::kListId, static_cast<UINT>(NM_CLICK)), 1);
 }
 
+// The window an action cell tells of its change, which runs a step before
+// it refuses the change (a page's refusal box, in whose loop the grid is
+// refilled); without a step it keeps the change.
+class CRefillingOwner : public CWnd
+{
+public:
+    CRefillingOwner() { CreateEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL); }
+    ~CRefillingOwner() override { DestroyWindow(); }
+
+    std::function<void()> step;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kActionChanged)
+            return CWnd::WindowProc(message, wParam, lParam);
+        if (!step)
+            return 0;
+        step();
+        return CJActionCell::ACTION_CELL_REFUSED;
+    }
+};
+
+// The grid emptied and filled again while the clicked cell's owner answers:
+// the old cell takes its value back without touching the new rows, and the
+// grid writes no text into them (the heap check fails a freed cell written).
+TEST_F(GridListTest, ARefillWhileACellHandlesItsClickLeavesTheNewRowsAlone)
+{
+    CGridList &list = m_grid.MakeList(RECT{10, 10, 600, 300});
+    CRefillingOwner owner;
+    const auto addRows = [&](const char *name) {
+        for (int row = 0; row < 2; ++row) {
+            const int item = list.AddRow({"", name, "", "", "", "", ""});
+            for (int column : {2, 3, 4}) {
+                list.SetCellType(item, column, RUNTIME_CLASS(CJActionCell));
+                auto *action = static_cast<CJActionCell *>(list.GetCell(item, column));
+                action->m_pNotifyWnd = &owner;
+                action->m_notifyMessage = kActionChanged;
+                action->m_value = 1;
+            }
+        }
+    };
+    m_grid.FillProgramGrid(0);
+    addRows("old");
+    int refills = 0;
+    owner.step = [&] {
+        ++refills;
+        list.DeleteAllRows();
+        addRows("new");
+    };
+    m_grid.Show();
+    const int live = CJBaseCell::LiveCount();
+    const CRect cell = m_grid.CellRect(0, 3);
+    m_grid.ClickListAt(cell.left + 40, cell.top + 6);
+    EXPECT_EQ(refills, 1);
+    ASSERT_EQ(list.GetItemCount(), 2);
+    for (int item = 0; item < 2; ++item) {
+        EXPECT_STREQ(list.GetItemText(item, 1), "new");
+        for (int column : {2, 3, 4}) {
+            EXPECT_EQ(list.GetCellValue(item, column), 1) << item << ", " << column;
+            EXPECT_STREQ(list.GetItemText(item, column), "") << item << ", " << column;
+        }
+    }
+    // The old rows' cells are gone once the click has returned.
+    EXPECT_EQ(CJBaseCell::LiveCount(), live);
+    SaveTestScreen(m_grid.Host(), "refilled-during-click");
+
+    // The new rows take clicks as any.
+    owner.step = nullptr;
+    PumpFor(GetDoubleClickTime() + 50);
+    m_grid.ClickListAt(cell.left + 40, cell.top + 6);
+    EXPECT_EQ(list.GetCellValue(0, 3), 2);
+}
+
 TEST_F(GridListTest, LoggedOffAClickReachesOnlyTheParent)
 {
     CGridList &list = m_grid.MakeList(RECT{10, 10, 600, 300});

@@ -22,6 +22,7 @@
 #include <DialogDriver.h>
 #include <GuiPump.h>
 #include <HostDialog.h>
+#include <LockedDatabase.h>
 #include <MenuKeys.h>
 #include <RealInput.h>
 #include <TestScreens.h>
@@ -29,6 +30,7 @@
 
 #include <commctrl.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -256,9 +258,13 @@ TEST_F(FirewallPage, ViewButtonsShowEachViewAndFillItsGridFromTheStore)
             EXPECT_EQ(::IsWindowVisible(Item(IDC_FW_BLOCKED_TEXT)) != FALSE, general);
             EXPECT_EQ(::IsWindowVisible(Item(IDC_FW_TRUSTED_GRID)) != FALSE, v.view == CFirewallFrame::VIEW_TRUSTED);
             EXPECT_EQ(::IsWindowVisible(Item(IDC_FW_BLOCKED_GRID)) != FALSE, v.view == CFirewallFrame::VIEW_BLOCKED);
-            const int shownRows = general ? 0 : round + 1;
-            EXPECT_EQ(m_page.TrustedGrid().GetItemCount(), v.view == CFirewallFrame::VIEW_TRUSTED ? shownRows : 0);
-            EXPECT_EQ(m_page.BlockedGrid().GetItemCount(), v.view == CFirewallFrame::VIEW_BLOCKED ? shownRows : 0);
+            // The shown grid holds the stored entries; a hidden one keeps
+            // what it showed last until it is shown and read again.
+            if (v.view == CFirewallFrame::VIEW_TRUSTED) {
+                EXPECT_EQ(m_page.TrustedGrid().GetItemCount(), round + 1);
+            } else if (v.view == CFirewallFrame::VIEW_BLOCKED) {
+                EXPECT_EQ(m_page.BlockedGrid().GetItemCount(), round + 1);
+            }
             // The view's button is marked and takes no clicks; the others do.
             for (const View &other : views)
                 EXPECT_EQ(::IsWindowEnabled(Item(other.button)) != FALSE, other.button != v.button);
@@ -570,6 +576,172 @@ TEST_F(FirewallPage, ADoubleClickEditsTheEntryAndDeleteRemovesItUnlessLoggedOff)
 // announces its image to QFW.DLL, and the test folder's client program
 // connects on loopback through the catalog router under a rule that lets it
 // connect out over TCP.
+// --- a store that refuses -----------------------------------------------------------
+
+// The page over a Firewall.dat that another connection may hold locked.
+class FirewallPageLocked : public FirewallPage
+{
+protected:
+    void Lock()
+    {
+        m_lock.reset(new CLockedDatabase(m_folder.File("Firewall.dat")));
+        ASSERT_TRUE(m_lock->Locked());
+    }
+    DWORD AddTrusted(const char *name, DWORD address)
+    {
+        ZoneRecord zone;
+        zone.Name = name;
+        zone.IP1 = address;
+        return Store().AddZone(zone, FALSE);
+    }
+    CGridList &ShowTrustedView()
+    {
+        ShowPage();
+        ClickControl(Item(IDC_FW_TRUSTED_VIEW));
+        PumpFor(200);
+        return m_page.TrustedGrid();
+    }
+    // Each row by its entry's ID, with its name; every stored entry once.
+    void ExpectRowsAsStored(CGridList &grid)
+    {
+        const std::vector<ZoneRecord> stored = Stored(FALSE);
+        ASSERT_EQ(static_cast<int>(stored.size()), grid.GetItemCount());
+        for (const ZoneRecord &zone : stored) {
+            SCOPED_TRACE(static_cast<LPCTSTR>(zone.Name));
+            const int row = grid.FindRowByUserValue(zone.ID);
+            ASSERT_NE(row, -1);
+            EXPECT_EQ(Row(grid, row)[0], std::string(zone.Name));
+        }
+    }
+    void ClickHeader(CGridList &grid)
+    {
+        PumpFor(::GetDoubleClickTime() + 50);
+        ClickControlAt(grid.Header().GetSafeHwnd(), POINT{30, 8});
+        PumpFor(100);
+    }
+
+    std::unique_ptr<CLockedDatabase> m_lock;
+};
+
+// With the store locked, a view switch, an add and a delete each say so
+// once and leave the entries shown.
+TEST_F(FirewallPageLocked, TheShownEntriesStayThroughRefusedReadsDeletesEditsAndAdds)
+{
+    ASSERT_NE(AddTrusted("One", 0x01010101), 0u);
+    ASSERT_NE(AddTrusted("Two", 0x02020202), 0u);
+    ASSERT_TRUE(TheConsole().Publisher().Build());
+    CGridList &grid = ShowTrustedView();
+    ASSERT_EQ(grid.GetItemCount(), 2);
+    std::vector<int> rowsInBoxes;
+    int shot = 0;
+    m_driver.LookAtBoxes([&](HWND) {
+        rowsInBoxes.push_back(grid.GetItemCount());
+        const char *states[] = {"zones-not-read-box", "zone-not-deleted-box", "zone-not-read-box",
+                                "zone-not-added-box"};
+        if (shot < 4)
+            SaveTestScreen(NULL, states[shot++]);
+    });
+    Lock();
+
+    ClickControl(Item(IDC_FW_GENERAL_VIEW));
+    PumpFor(200);
+    m_driver.AnswerNextBox(IDOK);
+    ClickControl(Item(IDC_FW_TRUSTED_VIEW));
+    PumpUntil([&] { return m_driver.Pending() == 0; }, 15000);
+    PumpFor(200);
+    ASSERT_EQ(m_driver.Boxes().size(), 1u);
+    EXPECT_EQ(m_driver.Boxes()[0].text, PageText("ERR_ZonesNotRead"));
+    EXPECT_EQ(m_driver.Boxes()[0].icon, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_TRUE(::IsWindowVisible(grid.GetSafeHwnd()));
+    EXPECT_EQ(grid.GetItemCount(), 2);
+
+    m_driver.AnswerNextBox(IDOK);
+    RightClickGrid(grid, RowPoint(grid, 0), {VK_UP, VK_RETURN});
+    PumpUntil([&] { return m_driver.Pending() == 0; }, 15000);
+    PumpFor(200);
+    ASSERT_EQ(m_driver.Boxes().size(), 2u);
+    EXPECT_EQ(m_driver.Boxes()[1].text, PageText("ERR_ZoneNotDeleted"));
+    EXPECT_EQ(grid.GetItemCount(), 2);
+
+    // An entry that cannot be read opens no editor: the box says so.
+    m_driver.AnswerNextBox(IDOK);
+    DoubleClickAt(ScreenPointOf(grid.GetSafeHwnd(), RowPoint(grid, 1)));
+    PumpUntil([&] { return m_driver.Pending() == 0; }, 15000);
+    PumpFor(200);
+    ASSERT_EQ(m_driver.Boxes().size(), 3u);
+    EXPECT_EQ(m_driver.Boxes()[2].text, PageText("ERR_ZonesNotRead"));
+
+    m_driver.RunInNextDialog([&](HWND dialog) { FillEditor(dialog, "5.6.7.8", NULL, NULL, "Three"); });
+    m_driver.AnswerNextBox(IDOK);
+    m_driver.RunInNextDialog([&](HWND dialog) {
+        BringToFront(dialog);
+        PumpFor(150);
+        ClickControl(::GetDlgItem(dialog, IDCANCEL));
+        PumpFor(100);
+    });
+    RightClickGrid(grid, BelowRows(grid), AddKeys(0));
+    PumpUntil([&] { return m_driver.Pending() == 0; }, 20000);
+    PumpFor(300);
+    m_lock.reset();
+    ASSERT_EQ(m_driver.Boxes().size(), 4u);
+    EXPECT_EQ(m_driver.Boxes()[3].text, PageText("ERR_ZoneNotAdded"));
+    EXPECT_EQ(rowsInBoxes, (std::vector<int>{2, 2, 2, 2}));
+    ExpectRowsAsStored(grid);
+    SaveTestScreen(m_host.Handle(), "entries-kept");
+}
+
+// A change refused, then saved once the store is free: it lands in its own
+// entry's row, though the refill after the refusal put the rows in another
+// order than the name sort the user chose.
+TEST_F(FirewallPageLocked, AChangeSavedAfterARefusalLandsInItsEntrysRow)
+{
+    const DWORD second = AddTrusted("b-second", 0x02020202);
+    const DWORD first = AddTrusted("a-first", 0x01010101);
+    ASSERT_NE(second, 0u);
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(TheConsole().Publisher().Build());
+    CGridList &grid = ShowTrustedView();
+    ASSERT_EQ(grid.GetItemCount(), 2);
+    // By name: descending, then ascending.
+    ClickHeader(grid);
+    ClickHeader(grid);
+    ASSERT_EQ(grid.GetRowData(0), first);
+    ASSERT_EQ(grid.GetRowData(1), second);
+
+    m_driver.RunInNextDialog([&](HWND dialog) {
+        BringToFront(dialog);
+        PumpFor(150);
+        ClickControl(::GetDlgItem(dialog, IDC_ZONE_DESCRIPTION));
+        PressKey(VK_END);
+        TypeText(" renamed");
+        Lock();
+        ClickControl(::GetDlgItem(dialog, IDOK));
+        PumpFor(100);
+    });
+    m_driver.LookAtBoxes([&](HWND) {
+        SaveTestScreen(NULL, "zone-not-saved-box");
+        m_lock.reset();
+    });
+    m_driver.AnswerNextBox(IDOK);
+    m_driver.RunInNextDialog([&](HWND dialog) {
+        BringToFront(dialog);
+        PumpFor(150);
+        ClickControl(::GetDlgItem(dialog, IDOK));
+        PumpFor(100);
+    });
+    DoubleClickAt(ScreenPointOf(grid.GetSafeHwnd(), RowPoint(grid, 1)));
+    PumpUntil([&] { return m_driver.Pending() == 0; }, 20000);
+    PumpFor(300);
+    m_lock.reset();
+    ASSERT_EQ(m_driver.Boxes().size(), 1u);
+    EXPECT_EQ(m_driver.Boxes()[0].text, PageText("ERR_ZoneNotSaved"));
+    ZoneRecord stored;
+    ASSERT_TRUE(Store().GetZone(second, stored, FALSE));
+    EXPECT_EQ(std::string(stored.Name), "b-second renamed");
+    ExpectRowsAsStored(grid);
+    SaveTestScreen(m_host.Handle(), "change-saved-after-refusal");
+}
+
 class FirewallPageWithProvider : public FirewallPage
 {
 protected:

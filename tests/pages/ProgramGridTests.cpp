@@ -7,10 +7,13 @@
 #include <FileInfo.h>
 #include <FileOpenWatch.h>
 #include <GridList.h>
+#include <LockedDatabase.h>
 
 #include <commctrl.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -303,18 +306,15 @@ TEST_F(ProgramGrid, AListChangeOutsideTheProgramViewChangesNothing)
     OpenPage();
     ASSERT_EQ(1, Rows());
     ClickControl(Control(IDC_VIEW_TIME));
-    ASSERT_EQ(0, Rows());
+    // The hidden grid keeps the rows it showed until it is filled again.
+    ASSERT_EQ(1, Rows());
+    EXPECT_FALSE(IsShown(IDC_RULE_GRID));
     m_publisher->AddProgram("C:\\a\\two.exe", 1, 1, 2, 0);
     m_page->SendMessage(WM_PROGRAM_LIST_CHANGED);
-    EXPECT_EQ(0, Rows());
+    EXPECT_EQ(1, Rows());
     EXPECT_EQ(CProgramFrame::VIEW_TIME, m_page->CurrentView());
-    m_publisher->AddProgram("C:\\a\\three.exe", 1, 1, 2, 0);
     ClickControl(Control(IDC_VIEW_PROGRAM));
-    EXPECT_EQ(3, Rows());
-    // In the Program view the notice reads the rules again.
-    m_publisher->AddProgram("C:\\a\\four.exe", 1, 1, 2, 0);
-    m_page->SendMessage(WM_PROGRAM_LIST_CHANGED);
-    EXPECT_EQ(4, Rows());
+    EXPECT_EQ(2, Rows());
 }
 
 // --- actions ---------------------------------------------------------------------
@@ -740,3 +740,147 @@ TEST_F(ProgramGrid, ColumnTextsOfOtherCountsNeverCrash)
 }
 
 } // namespace
+
+// --- refills while a refusal is on screen ----------------------------------------
+
+// The store, locked while the edit is refused, is free again by the time
+// the user reads the box; another window's change (an answered question)
+// then refills the grid under the box.
+class ProgramGridRefill : public ProgramGrid
+{
+protected:
+    void Lock()
+    {
+        m_lock.reset(new CLockedDatabase(RulesPath().c_str()));
+        ASSERT_TRUE(m_lock->Locked());
+    }
+    // Inside the next box: a screenshot of it over the grid, the store free
+    // again, the change, and the refill it causes.
+    void RefillInNextBox(const char *state, std::function<void(CProgramsRuleLib &store)> change)
+    {
+        m_boxes.LookAtBoxes([this, state, change](HWND) {
+            SaveTestScreen(NULL, state);
+            m_lock.reset();
+            CProgramsRuleLib store;
+            ASSERT_TRUE(store.Open(RulesPath().c_str()));
+            change(store);
+            m_rowsBeforeRefill = Rows();
+            m_page->SendMessage(WM_PROGRAM_LIST_CHANGED);
+            m_rowsAfterRefill = Rows();
+        });
+        m_boxes.AnswerNextBox(IDOK);
+    }
+    // Every row shows its rule as the store holds it.
+    void ExpectRowsAsStored()
+    {
+        CProgramsRuleLib store;
+        ASSERT_TRUE(store.Open(RulesPath().c_str()));
+        std::vector<RuleRecord> rules;
+        ASSERT_TRUE(store.LoadRules(rules));
+        ASSERT_EQ(static_cast<int>(rules.size()), Rows());
+        for (const RuleRecord &rule : rules) {
+            SCOPED_TRACE(static_cast<LPCTSTR>(rule.Path));
+            const int row = RowOf(rule.ID);
+            ASSERT_NE(-1, row);
+            EXPECT_EQ(rule.InetAction, Grid().GetCellValue(row, COL_INET));
+            EXPECT_EQ(rule.TnetAction, Grid().GetCellValue(row, COL_TNET));
+            EXPECT_EQ(rule.EmailAction, Grid().GetCellValue(row, COL_MAIL));
+            EXPECT_EQ(rule.LockKey, Grid().GetCellValue(row, COL_LOCK));
+            for (int column = COL_INET; column <= COL_OPTION; ++column)
+                EXPECT_STREQ("", Grid().GetItemText(row, column)) << "column " << column;
+        }
+    }
+
+    std::unique_ptr<CLockedDatabase> m_lock;
+    int m_rowsBeforeRefill = -1;
+    int m_rowsAfterRefill = -1;
+};
+
+// The action cell's refusal box is shown inside the cell's own click: the
+// refill under it must leave the new rows and cells alone (the heap check
+// fails a write into a freed cell).
+TEST_F(ProgramGridRefill, AnActionClickRefusedWhileTheGridIsRefilledTouchesNoNewRow)
+{
+    const DWORD first = StoreRule("C:\\a\\one.exe", 0, 0, 0, 0);
+    const DWORD second = StoreRule("C:\\a\\two.exe", 0, 0, 2, 0);
+    OpenPage();
+    DWORD added = 0;
+    RefillInNextBox("action-refused-box", [&](CProgramsRuleLib &store) {
+        ASSERT_TRUE(store.DeleteRule(first));
+        added = store.AddRule("C:\\a\\three.exe", 2, 2, 2, 1);
+    });
+    Lock();
+    ClickDeny(RowOf(first), COL_TNET);
+    m_lock.reset();
+    ASSERT_EQ(1u, m_boxes.Boxes().size());
+    ExpectRefusal(m_boxes.Boxes()[0], "FRAME_PROGRAM", "ERR_RuleNotChanged");
+    EXPECT_EQ(2, m_rowsBeforeRefill);
+    EXPECT_EQ(2, m_rowsAfterRefill);
+    ASSERT_NE(0u, added);
+    EXPECT_EQ(-1, RowOf(first));
+    ExpectRowsAsStored();
+    EXPECT_EQ(0, StoredRule(second).TnetAction);
+    Shot("action-refused-refilled");
+
+    // The grid still takes clicks: the new rule's row changes as clicked.
+    PumpFor(::GetDoubleClickTime() + 50);
+    ClickCell(RowOf(added), COL_TNET, POINT{14, 6});
+    EXPECT_EQ(0, StoredRule(added).TnetAction);
+    ExpectRowsAsStored();
+}
+
+// The Lock menu's refusal: the key goes back into the rule's own row, found
+// by its ID, not into whichever row took the selected row's place.
+TEST_F(ProgramGridRefill, ALockRefusedWhileTheGridIsRefilledRestoresTheRulesOwnRow)
+{
+    const DWORD first = StoreRule("C:\\a\\one.exe", 0, 0, 0, 0);
+    const DWORD second = StoreRule("C:\\a\\two.exe", 0, 0, 0, 0);
+    OpenPage();
+    DWORD added = 0;
+    RefillInNextBox("lock-refused-box", [&](CProgramsRuleLib &store) {
+        ASSERT_TRUE(store.DeleteRule(first));
+        added = store.AddRule("C:\\a\\three.exe", 1, 1, 1, 1);
+    });
+    ClickCell(RowOf(second), COL_ACTIVE, POINT{5, 7}, MouseButton::Right);
+    ASSERT_EQ(1, m_page->SelectedRow());
+    Lock();
+    m_page->SendMessage(WM_COMMAND, 32784);
+    m_lock.reset();
+    ASSERT_EQ(1u, m_boxes.Boxes().size());
+    ExpectRefusal(m_boxes.Boxes()[0], "FRAME_PROGRAM", "ERR_RuleNotChanged");
+    ASSERT_NE(0u, added);
+    EXPECT_EQ(1, StoredRule(added).LockKey);
+    EXPECT_EQ(0, StoredRule(second).LockKey);
+    ExpectRowsAsStored();
+    Shot("lock-refused-refilled");
+}
+
+// A view switch with the store locked keeps the rows and tells it once.
+TEST_F(ProgramGridRefill, AFillTheStoreRefusesKeepsTheRowsAndSaysSoOnceAFill)
+{
+    StoreRule("C:\\a\\one.exe", 0, 0, 0, 0);
+    StoreRule("C:\\a\\two.exe", 2, 2, 2, 1);
+    OpenPage();
+    ASSERT_EQ(2, Rows());
+    ClickControl(Control(IDC_VIEW_TIME));
+    ASSERT_EQ(CProgramFrame::VIEW_TIME, m_page->CurrentView());
+    m_boxes.LookAtBoxes([this](HWND) {
+        EXPECT_EQ(2, Rows());
+        SaveTestScreen(NULL, "rules-not-read-box");
+    });
+    m_boxes.AnswerNextBox(IDOK);
+    Lock();
+    ClickControl(Control(IDC_VIEW_PROGRAM));
+    PumpUntil([&] { return m_boxes.Pending() == 0; }, 15000);
+    // A list change meanwhile finds the store locked too.
+    m_boxes.AnswerNextBox(IDOK);
+    m_page->SendMessage(WM_PROGRAM_LIST_CHANGED);
+    m_lock.reset();
+    ASSERT_EQ(2u, m_boxes.Boxes().size());
+    ExpectRefusal(m_boxes.Boxes()[0], "FRAME_PROGRAM", "ERR_RulesNotRead");
+    ExpectRefusal(m_boxes.Boxes()[1], "FRAME_PROGRAM", "ERR_RulesNotRead");
+    EXPECT_EQ(CProgramFrame::VIEW_PROGRAM, m_page->CurrentView());
+    EXPECT_TRUE(IsShown(IDC_RULE_GRID));
+    ExpectRowsAsStored();
+    Shot("rules-not-read");
+}

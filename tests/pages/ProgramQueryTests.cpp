@@ -7,6 +7,7 @@
 #include "SharedSessionTable.h"
 
 #include <ConsoleMessages.h>
+#include <ErrorLog.h>
 #include <FileOpenWatch.h>
 #include <FirewallTypes.h>
 #include <ProgramQueryDialog.h>
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -515,7 +519,7 @@ TEST_F(ProgramQuery, EachAnswerWritesItsRuleRecordAndNotices)
     }
 }
 
-TEST_F(ProgramQuery, AnAnswerLeavesARecordThatIsNoLongerItsOwnAlone)
+TEST_F(ProgramQuery, AnAnswerLeavesARecordThatIsNoLongerItsOwnAloneAndMakesNoRule)
 {
     Open();
     struct Case {
@@ -533,11 +537,15 @@ TEST_F(ProgramQuery, AnAnswerLeavesARecordThatIsNoLongerItsOwnAlone)
         SessionRecord &r = Asking(index, path.c_str());
         Post(0, index);
         ASSERT_EQ(1u, Popups().size());
+        HWND popup = Popups()[0];
         c.Change(r);
         const SessionRecord before = r;
-        Answer(Popups()[0], true, ACTION_DENY);
+        // The pop-up may have seen the change and closed already.
+        if (IsWindow(popup))
+            Answer(popup, true, ACTION_DENY);
+        EXPECT_FALSE(IsWindow(popup));
         EXPECT_EQ(0, memcmp(&before, &r, sizeof r));
-        EXPECT_EQ(ACTION_DENY, StoredRule(path.c_str()).InetAction) << "the rule is still made";
+        EXPECT_EQ(0u, StoredRule(path.c_str()).ID) << "no rule for a question no one asks";
         ++index;
     }
 }
@@ -569,16 +577,31 @@ TEST_F(ProgramQuery, AQuestionWhosePopUpCannotBeMadeIsRefusedAtOnce)
 
 // The store refuses the answer's rule: the box says so and the question
 // stays, its socket waiting, until an answer is saved.
-TEST_F(ProgramQuery, AnAnswerRefusedByALockedStoreSaysSoAndStaysOpen)
+// The lines of the stores' error log: one for each store call refused.
+static size_t ErrorLines(const CString &folder)
+{
+    std::ifstream log(std::string(folder) + "sqlite_err.log");
+    size_t lines = 0;
+    for (std::string line; std::getline(log, line);)
+        ++lines;
+    return lines;
+}
+
+// A rule the locked store refuses: the socket goes at once with the chosen
+// verdict, one box tells it, the pop-up closes, and the click tried the
+// store once (one refused call, one retry budget).
+TEST_F(ProgramQuery, AnAnswerRefusedByALockedStoreLetsTheSocketGoAndClosesAfterOneBox)
 {
     const DWORD known = StoreRule("C:\\Apps\\known.exe", ACTION_QUERY, ACTION_QUERY, ACTION_DENY, 0);
     Open();
     struct Case {
         const char *path;
         LONG ruleId;
+        BYTE verdict;
+        const char *state;
     } const cases[] = {
-        {"C:\\Apps\\fresh.exe", 0},
-        {"C:\\Apps\\known.exe", static_cast<LONG>(known)},
+        {"C:\\Apps\\fresh.exe", 0, ACTION_PASS, "answer-refused-new"},
+        {"C:\\Apps\\known.exe", static_cast<LONG>(known), ACTION_DENY, "answer-refused-known"},
     };
     int index = 40;
     for (const Case &c : cases) {
@@ -589,33 +612,75 @@ TEST_F(ProgramQuery, AnAnswerRefusedByALockedStoreSaysSoAndStaysOpen)
         ASSERT_EQ(1u, Popups().size());
         HWND popup = Popups()[0];
         const size_t boxesBefore = m_boxes.Boxes().size();
-        WhileRulesLocked([&] {
-            m_boxes.AnswerNextBox(IDOK);
-            Answer(popup, true, ACTION_PASS);
+        BYTE stateInBox = 0xFF, verdictInBox = 0xFF;
+        bool popupInBox = false;
+        m_boxes.LookAtBoxes([&](HWND) {
+            stateInBox = r.State;
+            verdictInBox = r.Verdict;
+            popupInBox = IsWindow(popup) != FALSE;
+            SaveTestScreen(NULL, c.state);
         });
+        size_t errorsBefore = 0, errorsAfter = 0;
+        WhileRulesLocked([&] {
+            errorsBefore = ErrorLines(GetErrorLogFolder());
+            m_boxes.AnswerNextBox(IDOK);
+            Answer(popup, true, c.verdict);
+            PumpUntil([&] { return m_boxes.Pending() == 0 && !IsWindow(popup); }, 15000);
+            errorsAfter = ErrorLines(GetErrorLogFolder());
+        });
+        m_boxes.LookAtBoxes(nullptr);
         ASSERT_EQ(boxesBefore + 1, m_boxes.Boxes().size());
         ExpectRefusal(m_boxes.Boxes().back(), "DLG_PROGRAM_QUERY", "ERR_AnswerNotSaved");
-        EXPECT_TRUE(IsWindow(popup));
-        EXPECT_EQ(SESSION_SHOWN, r.State);
-        EXPECT_EQ(ACTION_DENY, r.Verdict);
+        EXPECT_EQ(SESSION_OPEN, stateInBox) << "released before the box";
+        EXPECT_EQ(c.verdict, verdictInBox);
+        EXPECT_TRUE(popupInBox);
+        EXPECT_EQ(1u, errorsAfter - errorsBefore) << "one store call for the click";
+        EXPECT_FALSE(IsWindow(popup));
+        EXPECT_TRUE(Popups().empty());
+        EXPECT_EQ(SESSION_OPEN, r.State);
+        EXPECT_EQ(c.verdict, r.Verdict);
+        EXPECT_EQ(c.ruleId, r.RuleId);
         if (c.ruleId == 0)
             EXPECT_EQ(0u, StoredRule(c.path).ID);
         else
             EXPECT_EQ(ACTION_QUERY, StoredRule(c.path).InetAction);
-        SaveTestScreen(NULL, "answer-refused");
-
-        // The remember box is still ticked: the next click saves the rule.
-        Answer(popup, false, ACTION_PASS);
-        EXPECT_FALSE(IsWindow(popup));
-        EXPECT_EQ(SESSION_OPEN, r.State);
-        EXPECT_EQ(ACTION_PASS, r.Verdict);
-        const RuleRecord rule = StoredRule(c.path);
-        EXPECT_EQ(ACTION_PASS, rule.InetAction);
-        EXPECT_EQ(static_cast<LONG>(rule.ID), r.RuleId);
-        ASSERT_NE(nullptr, ImageRule(rule.ID));
-        EXPECT_EQ(ACTION_PASS, ImageRule(rule.ID)->InetAction);
     }
     EXPECT_EQ(2u, m_boxes.Boxes().size());
+}
+
+// The provider took the question back (its wait gave up, the socket was
+// closed and its record taken by another): the pop-up closes by itself,
+// and no answer makes a rule or touches the record.
+TEST_F(ProgramQuery, AQuestionTheProviderTookBackClosesItsPopUpAndMakesNoRule)
+{
+    Open();
+    struct Case {
+        const char *path;
+        std::function<void(SessionRecord &)> withdraw;
+    } const cases[] = {
+        {"C:\\Apps\\gaveup.exe", [](SessionRecord &r) { r.Verdict = ACTION_DENY; r.State = SESSION_OPEN; }},
+        {"C:\\Apps\\closed.exe", [](SessionRecord &r) { r.State = SESSION_CLOSED; }},
+        {"C:\\Apps\\reused.exe", [](SessionRecord &r) { r.Socket += 0x1000; r.State = SESSION_ASKING; }},
+    };
+    int index = 50;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        SessionRecord &r = Asking(index++, c.path);
+        Post(0, r.Index);
+        ASSERT_EQ(1u, Popups().size());
+        HWND popup = Popups()[0];
+        SaveTestScreen(NULL, "asked-before-withdrawn");
+        c.withdraw(r);
+        const SessionRecord withdrawn = r;
+        EXPECT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, 5000)) << "the pop-up stays";
+        if (IsWindow(popup))
+            Answer(popup, true, ACTION_PASS);
+        EXPECT_EQ(0u, StoredRule(c.path).ID);
+        EXPECT_EQ(withdrawn.State, r.State);
+        EXPECT_EQ(withdrawn.Verdict, r.Verdict);
+        EXPECT_EQ(withdrawn.RuleId, r.RuleId);
+    }
+    EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
 // A record that was asked as new while the program has a rule by now: the

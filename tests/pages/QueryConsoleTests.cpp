@@ -652,7 +652,12 @@ TEST_F(QueryConsole, SeveralQuestionsStandStackedAndEachAnswerReachesItsOwnSocke
     ExpectMadeRule("mailer.exe", ACTION_DENY, ACTION_PASS);
 }
 
-TEST_F(QueryConsole, RepeatedPostsWhileTheStoreIsLockedOpenOnePopupAndItsConnectWaits)
+// The answer's rule waits on the locked store for one retry budget and is
+// refused: the connect goes with the answer before the box tells it, the
+// pop-up goes after the box, and no rule is made. The poller's repeated
+// posts meanwhile open one pop-up for the next question, whose connect
+// waits for its own answer.
+TEST_F(QueryConsole, AnAnswerTheLockedStoreRefusesLetsItsConnectGoAndRepeatedPostsOpenOnePopup)
 {
     StartConsole();
     const std::string first = Client("Locked", "first.exe");
@@ -661,10 +666,19 @@ TEST_F(QueryConsole, RepeatedPostsWhileTheStoreIsLockedOpenOnePopupAndItsConnect
     HWND popup = AwaitPopup(firstRun);
     ASSERT_NE(nullptr, popup) << firstRun.Output();
     CClientRun secondRun(SendLine(), second);
+    // A failed check leaves both clients waiting: the console ends first,
+    // which refuses them, so that the runs end.
+    struct EndConsoleOnFailure {
+        CConsoleProcess &console;
+        ~EndConsoleOnFailure()
+        {
+            if (::testing::Test::HasFailure())
+                console.Kill();
+        }
+    } endOnFailure{*m_console};
     {
         CLockedDatabase lock(m_folder.File("ProgramsRule.dat"));
         ASSERT_TRUE(lock.Locked());
-        // The answer's rule waits on the store, and the console with it.
         ClickAnswer(popup, true, ACTION_PASS);
         EXPECT_TRUE(PumpUntil(
             [&] {
@@ -673,22 +687,30 @@ TEST_F(QueryConsole, RepeatedPostsWhileTheStoreIsLockedOpenOnePopupAndItsConnect
             },
             5000))
             << "the second client asks meanwhile";
+        HWND box = WaitForBoxOfProcess(m_console->Id(), 15000);
+        ASSERT_NE(nullptr, box) << "the refusal is told";
+        EXPECT_EQ(Text("ERR_AnswerNotSaved"), ReadMessageBox(box).text);
+        ASSERT_TRUE(PumpUntil([&] { return firstRun.Ended(); }, 5000)) << "the connect waits on the box";
+        ExpectDelivered(firstRun);
+        EXPECT_TRUE(IsWindow(popup)) << "the pop-up stands under its box";
+        SaveTestScreen(NULL, "answer-refused");
         PumpFor(2100); // the poller posts its question again every second
-        EXPECT_TRUE(IsWindow(popup)) << "the console still waits on the store";
+        AnswerBoxOfProcess(box, IDOK);
     }
     ASSERT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, 10000));
-    ExpectDelivered(firstRun);
     PumpFor(2000); // the queued posts are handled
     ASSERT_EQ(1u, Popups().size()) << "one pop-up for all the posts of one question";
     EXPECT_EQ("second.exe", TextOf(Popups()[0], IDC_QUERY_FILE));
     EXPECT_FALSE(secondRun.Ended()) << "its connect waits for its answer";
     Answer(Popups()[0], true, ACTION_DENY);
     ExpectRefused(secondRun);
-    ExpectMadeRule(first, ACTION_PASS, ACTION_PASS);
+    EXPECT_EQ(0u, StoredRule(first).ID) << "the answer held for its connection only";
     ExpectMadeRule(second, ACTION_DENY, ACTION_PASS);
 }
 
-TEST_F(QueryConsole, AKilledClientsClosedRecordIsLeftAloneAndItsAnswerStillMakesTheRule)
+// No one waits for the answer of a killed program: its pop-up goes once the
+// provider has closed its records, and makes no rule.
+TEST_F(QueryConsole, AKilledClientsQuestionClosesItsPopUpAndMakesNoRule)
 {
     StartConsole();
     const std::string client = Client("Killed");
@@ -702,10 +724,11 @@ TEST_F(QueryConsole, AKilledClientsClosedRecordIsLeftAloneAndItsAnswerStillMakes
     HWND popup = Popups()[0];
     // The poller has the provider close the records of ended processes.
     ASSERT_TRUE(PumpUntil([&] { return OnlyClosedRecords(client); }, 15000));
-    Answer(popup, true, ACTION_DENY);
-    PumpFor(1500);
-    EXPECT_TRUE(OnlyClosedRecords(client)) << "the answer released no record";
-    ExpectMadeRule(client, ACTION_DENY, ACTION_PASS);
+    EXPECT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, 5000)) << "the pop-up stays";
+    if (IsWindow(popup))
+        Answer(popup, true, ACTION_DENY);
+    EXPECT_TRUE(OnlyClosedRecords(client)) << "a record was released";
+    EXPECT_EQ(0u, StoredRule(client).ID);
 }
 
 TEST_F(QueryConsole, AConsoleThatExitsLetsTheWaitingConnectPassWithoutARule)
@@ -744,7 +767,7 @@ TEST_F(QueryConsole, AKilledConsoleRefusesTheWaitingConnectAndTheNextStartAsksAn
     ExpectMadeRule(client, ACTION_PASS, ACTION_PASS);
 }
 
-TEST_F(QueryConsoleShortWait, AnUnansweredConnectIsRefusedAtTheLimitAndALaterAnswerOnlyMakesTheRule)
+TEST_F(QueryConsoleShortWait, AnUnansweredConnectIsRefusedAtTheLimitAndItsPopUpGoesWithoutARule)
 {
     StartConsole();
     const std::string client = Client("Unanswered");
@@ -753,11 +776,17 @@ TEST_F(QueryConsoleShortWait, AnUnansweredConnectIsRefusedAtTheLimitAndALaterAns
     ASSERT_NE(nullptr, popup) << run.Output();
     ASSERT_TRUE(PumpUntil([&] { return run.Ended(); }, kAskMs)) << "refused at the limit";
     ExpectRefused(run);
-    EXPECT_TRUE(IsWindow(popup)) << "the pop-up stays";
-    ASSERT_TRUE(PumpUntil([&] { return OnlyClosedRecords(client); }, 15000));
-    Answer(popup, true, ACTION_PASS);
-    PumpFor(1500);
-    EXPECT_TRUE(OnlyClosedRecords(client)) << "the answer released no record";
+    EXPECT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, 5000)) << "the pop-up stays";
+    if (IsWindow(popup))
+        Answer(popup, true, ACTION_PASS);
+    EXPECT_EQ(0u, StoredRule(client).ID) << "a rule for a call refused before";
+
+    // The next run is asked anew, and its answer becomes the rule.
+    CClientRun again(SendLine(), client);
+    HWND next = AwaitPopup(again);
+    ASSERT_NE(nullptr, next) << again.Output();
+    Answer(next, true, ACTION_PASS);
+    ExpectDelivered(again);
     ExpectMadeRule(client, ACTION_PASS, ACTION_PASS);
     RunUnasked(client, ACTION_PASS);
 }

@@ -19,6 +19,7 @@
 #include <SystemPageIds.h>
 
 #include <DialogDriver.h>
+#include <LockedDatabase.h>
 #include "PasswordLeaks.h"
 #include <GuiPump.h>
 #include <RealInput.h>
@@ -363,7 +364,7 @@ class OptionsPageSwitch : public OptionsPage, public ::testing::WithParamInterfa
 {
 };
 
-TEST_P(OptionsPageSwitch, RefusedWhileLoggedOffKeepsItsTurnedMark)
+TEST_P(OptionsPageSwitch, RefusedWhileLoggedOffShowsTheStoredMarkAgain)
 {
     const SwitchCase &c = GetParam();
     StoreOptions("0", "0", "0", "0");
@@ -378,11 +379,49 @@ TEST_P(OptionsPageSwitch, RefusedWhileLoggedOffKeepsItsTurnedMark)
     EXPECT_EQ(box.text, BoxText("APP", "LOG_DONT"));
     EXPECT_EQ(box.caption, std::string(TheConsole().Texts().GetAppName()));
     EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONEXCLAMATION));
-    EXPECT_TRUE(MarkShown(c.id)) << "the box keeps its turned mark";
+    EXPECT_FALSE(MarkShown(c.id)) << "the box shows what is stored";
     EXPECT_EQ(Options(), before);
     EXPECT_EQ(RunValue(), "<absent>");
     EXPECT_EQ(LoggedOn, 0);
     SaveTestScreen(Main(), "refused");
+}
+
+// Config.dat held locked by another connection: the click is told, the
+// mark goes back to the stored one, and the Run value follows the stored
+// option.
+TEST_P(OptionsPageSwitch, RefusedByALockedStoreShowsTheStoredMarkAgain)
+{
+    const SwitchCase &c = GetParam();
+    StoreOptions("0", "0", "0", "0");
+    ASSERT_TRUE(ShowPage());
+    const std::string before = Options();
+    bool shownInBox = true;
+    m_driver.LookAtBoxes([&](HWND) {
+        shownInBox = MarkShown(c.id);
+        SaveTestScreen(NULL, "store-refused-box");
+    });
+    m_driver.AnswerNextBox(IDOK);
+    {
+        CLockedDatabase lock(m_folder.File("Config.dat"));
+        ASSERT_TRUE(lock.Locked());
+        Click(c.id);
+        PumpUntil([&] { return m_driver.Pending() == 0; }, 15000);
+    }
+    ASSERT_EQ(m_driver.Boxes().size(), 1u);
+    const BoxRecord &box = m_driver.Boxes()[0];
+    EXPECT_EQ(box.text, BoxText("FRAME_SYSTEM", "ERR_OptionNotSaved"));
+    EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_FALSE(shownInBox);
+    EXPECT_FALSE(MarkShown(c.id));
+    EXPECT_EQ(Options(), before);
+    EXPECT_EQ(RunValue(), "<absent>");
+
+    // Free again, the same click is stored.
+    PumpFor(::GetDoubleClickTime());
+    Click(c.id);
+    EXPECT_TRUE(MarkShown(c.id));
+    EXPECT_EQ(Setting(c.key, "Options"), CString("1"));
+    EXPECT_EQ(m_driver.Boxes().size(), 1u);
 }
 
 TEST_P(OptionsPageSwitch, StoredWhileLoggedOn)
