@@ -205,12 +205,7 @@ void CAclPublisher::ReleaseBlock()
 {
     CImageLock lock(m_imageLock);
     if (m_block && m_view) {
-        DWORD view = AddressToDword(m_view);
-        DriverIoctlDword(m_block, IOCTL_NETVANE_UNMAP_BLOCK, view);
-        DriverIoctlDword(m_block, IOCTL_NETVANE_BLOCK_CONTROL, 1);
-        DriverIoctlDword(m_block, IOCTL_NETVANE_BLOCK_CONTROL, 2);
-        DriverIoctlDword(m_block, IOCTL_NETVANE_FREE_BLOCK, view);
-        CloseDriverBlock(m_block);
+        ReleaseDriverBlock(m_block, m_view);
         m_block = 0;
         m_view = 0;
         m_size = 0;
@@ -355,6 +350,9 @@ CAclPublisher::PatchResult CAclPublisher::PatchImage(Patch patch)
     if (!LockForWrite())
         return PATCH_FAILED;
     PatchResult result = patch();
+    // Every change of the image is counted, so that readers learn of it.
+    if (result == PATCH_DONE)
+        CountAclEdit(*m_header);
     Unlock();
     return result;
 }
@@ -384,10 +382,11 @@ BOOL CAclPublisher::DeleteZoneEntry(BOOL blocked, DWORD id)
     if (!m_zones.DeleteZone(id, blocked))
         return FALSE;
     return PatchImage([&] {
-        if (RemoveAclEntry(ZoneList(blocked), id))
-            --ZoneCount(blocked);
+        if (!RemoveAclEntry(ZoneList(blocked), id))
+            return PATCH_UNCHANGED;
+        --ZoneCount(blocked);
         return PATCH_DONE;
-    }) == PATCH_DONE;
+    }) != PATCH_FAILED;
 }
 
 BOOL CAclPublisher::ReadZoneEntry(BOOL blocked, DWORD id, ZoneRecord &zone)
@@ -477,10 +476,11 @@ BOOL CAclPublisher::DeleteProgram(DWORD id)
     if (!m_rules.DeleteRule(id))
         return FALSE;
     return PatchImage([&] {
-        if (RemoveAclEntry(ProgramList(), id))
-            --m_header->ProgramCount;
+        if (!RemoveAclEntry(ProgramList(), id))
+            return PATCH_UNCHANGED;
+        --m_header->ProgramCount;
         return PATCH_DONE;
-    }) == PATCH_DONE;
+    }) != PATCH_FAILED;
 }
 
 BOOL CAclPublisher::SetProgramActions(DWORD id, BYTE inetAction, BYTE tnetAction,
