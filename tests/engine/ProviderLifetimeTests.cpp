@@ -263,6 +263,56 @@ private:
     HANDLE m_go, m_done, m_end;
 };
 
+// A loopback listener outside the provider that takes every connection and
+// closes it, so that a connect that should have been refused and was not
+// ends at once and is counted, instead of waiting for room in the backlog.
+class CDrainingListener {
+public:
+    CDrainingListener()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_socket = ListenOnLoopback(0, SOMAXCONN);
+        sockaddr_in address = {};
+        int length = sizeof address;
+        getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = CreateThread(nullptr, 0, Drain, this, 0, nullptr);
+    }
+    ~CDrainingListener()
+    {
+        InterlockedExchange(&m_stop, 1);
+        WaitForSingleObject(m_thread, 60000);
+        CloseHandle(m_thread);
+        closesocket(m_socket);
+        WSACleanup();
+    }
+    CDrainingListener(const CDrainingListener &) = delete;
+    CDrainingListener &operator=(const CDrainingListener &) = delete;
+
+    WORD Port() const { return m_port; }
+
+private:
+    static DWORD WINAPI Drain(LPVOID self)
+    {
+        CDrainingListener &listener = *static_cast<CDrainingListener *>(self);
+        while (!InterlockedCompareExchange(&listener.m_stop, 0, 0)) {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(listener.m_socket, &readable);
+            timeval wait = {0, 50000};
+            if (select(0, &readable, nullptr, nullptr, &wait) == 1)
+                closesocket(accept(listener.m_socket, nullptr, nullptr));
+        }
+        return 0;
+    }
+
+    SOCKET m_socket;
+    WORD m_port = 0;
+    HANDLE m_thread;
+    volatile LONG m_stop = 0;
+};
+
 class ProviderLifetime : public CPublisherFixture {
 protected:
     void SetUp() override
@@ -300,7 +350,7 @@ protected:
     }
 
     CInProcessProvider m_provider;
-    CListener m_listener;
+    CDrainingListener m_listener;
     DWORD m_childRule = 0;
 };
 
@@ -467,11 +517,11 @@ TEST_F(ProviderLifetime, TheRuleIndexLearnsOfEveryEdit)
     EXPECT_EQ(0, child.Wait()) << "connects that passed";
 }
 
-// Plays the console's edits at full speed, each under the writer flag and
-// counted, with a wait for the readers that gives each of them all the time
-// it needs: every state it leaves the image in refuses the child, but a
-// decision that took the zone from one state and the rule from another
-// would let it pass.
+// Plays the console's edits, one every few milliseconds, each under the
+// writer flag (held a moment, as a slow write holds it) and counted, with a
+// wait for the readers that gives each of them all the time it needs: every
+// state it leaves the image in refuses the child, but a decision that took
+// the zone from one state and the rule from another would let it pass.
 class CFlippingConsole {
 public:
     CFlippingConsole(AclHeader *header, DWORD size, DWORD ruleId)
@@ -515,6 +565,7 @@ private:
         CFlippingConsole &console = *static_cast<CFlippingConsole *>(self);
         for (size_t next = 0; !InterlockedCompareExchange(&console.m_stop, 0, 0); next = (next + 1) % 6) {
             console.Lock();
+            Sleep(1);
             console.m_zone->IP1 = cycle[next].Zone;
             console.m_rule->InetAction = cycle[next].Inet;
             console.m_rule->TnetAction = cycle[next].Tnet;
@@ -527,6 +578,8 @@ private:
     }
 
     volatile LONG *Word() const { return reinterpret_cast<volatile LONG *>(m_view.Header()); }
+    // Takes the flag at once, readers inside or not, and then waits for
+    // them to leave, as the console's writer does, only without a bound.
     void Lock()
     {
         for (;;) {
@@ -535,8 +588,8 @@ private:
                 break;
             Sleep(0);
         }
-        for (int step = 0; step < 10000 && (*Word() & LONG(0xFFFF0000u)) != 0; ++step)
-            Sleep(1);
+        for (DWORD start = GetTickCount(); (*Word() & LONG(0xFFFF0000u)) != 0 && GetTickCount() - start < 10000;)
+            Sleep(0);
     }
     void Unlock() { InterlockedAnd(Word(), LONG(0xFFFF0000u)); }
 
@@ -548,9 +601,25 @@ private:
     volatile LONG m_stop = 0;
 };
 
+// Blocked host names that no peer matches: the zone walk of a decision
+// takes a while, so the console's edits meet it there.
+void StoreUnmatchedHosts(const std::string &zonesPath, int count)
+{
+    CSqliteDatabase zones;
+    zones.Open(zonesPath.c_str());
+    zones.Execute("begin;");
+    const std::string site = std::string(200, 'h') + ".example";
+    for (int i = 0; i < count; ++i)
+        zones.Execute(("insert into BnetZone(ID,Name,Type,IP1,IP2,Site) values(" + std::to_string(1000 + i) +
+                       ",'Host " + std::to_string(i) + "',3,0,0,'" + site + "');")
+                          .c_str());
+    zones.Execute("commit;");
+}
+
 TEST_F(ProviderLifetime, OneDecisionReadsOneVersionOfTheImage)
 {
     StoreZone(FALSE, "Peer", ZONE_ENTRY_ADDRESS, 0x7F000001, 0, "");
+    StoreUnmatchedHosts(FirewallPath(), 10000);
     const DWORD rule = StoreRule(TestProgramPath().c_str(), ACTION_DENY, ACTION_DENY, ACTION_DENY, 0);
     ASSERT_NO_FATAL_FAILURE(BuildPublisher());
     {
@@ -564,10 +633,10 @@ TEST_F(ProviderLifetime, OneDecisionReadsOneVersionOfTheImage)
     CFlippingConsole console(m_publisher->GetHeader(), m_publisher->GetSize(), rule);
     ASSERT_TRUE(console.Ready());
     std::string output;
-    std::string arguments = std::string(kStressSwitch) + " " + std::to_string(m_listener.Port()) + " 1 1500";
+    std::string arguments = std::string(kStressSwitch) + " " + std::to_string(m_listener.Port()) + " 1 100";
     ASSERT_EQ(0, RunProgram(TestProgramPath(), arguments, output)) << output;
     EXPECT_NE(std::string::npos, output.find("passed=0 other=0 threads=1")) << output;
-    EXPECT_GT(console.Edits(), 100);
+    EXPECT_GT(console.Edits(), 20);
 }
 
 } // namespace
