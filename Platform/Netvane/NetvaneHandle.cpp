@@ -1,5 +1,6 @@
 #include "NetvaneHandle.h"
 
+#include <winternl.h>
 #include <string>
 
 namespace {
@@ -19,12 +20,28 @@ bool StorePosition(HANDLE handle, const NetvaneHandleState &state)
     return SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) != FALSE;
 }
 
+typedef NTSTATUS(NTAPI *QueryFileProc)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+
+// The system's own query of a file, found once; the programs that link the
+// emulator import nothing beyond the documented system libraries.
+QueryFileProc QueryFile()
+{
+    static QueryFileProc query; // plain data: no initialisation at load
+    if (!query)
+        query = reinterpret_cast<QueryFileProc>(
+            reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+    return query;
+}
+
 // Fails on a closed handle and on any object that is not a file, and
-// never waits, whatever the object.
+// never waits, whatever the object. Every device call asks it, so it is
+// asked in one call of the system (moving the position asks two).
 bool ReadPosition(HANDLE handle, NetvaneHandleState &state)
 {
-    LARGE_INTEGER none = {}, position = {};
-    if (!SetFilePointerEx(handle, none, &position, FILE_CURRENT))
+    IO_STATUS_BLOCK io;
+    LARGE_INTEGER position = {}; // FILE_POSITION_INFORMATION
+    QueryFileProc query = QueryFile();
+    if (!query || !NT_SUCCESS(query(handle, &io, &position, sizeof position, FilePositionInformation)))
         return false;
     const ULONGLONG value = static_cast<ULONGLONG>(position.QuadPart);
     if ((value & ~0xFFFFFFFFull) != kPositionTag)
