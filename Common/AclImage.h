@@ -36,7 +36,10 @@ enum { ACL_INET = 0, ACL_TNET = 1 };
 struct AclHeader {
     WORD WriterFlag;   // 1 while the console writes the image
     WORD ReaderCount;  // provider readers inside the image
-    BYTE Reserved1[3];
+    // The console's edits of this image in place, counted modulo 2^24 under
+    // the writer flag: a reader that keeps what it found in the image learns
+    // of every edit since by this count, never by guessing from the entries.
+    BYTE EditCount[3];
     BYTE InetLevel;    // security levels: written by the pages, read by no one
     BYTE TnetLevel;
     BYTE ProgramLevel;
@@ -88,7 +91,7 @@ struct ProgramRule {
 static_assert(sizeof(AclHeader) == 44, "AclHeader size");
 static_assert(offsetof(AclHeader, WriterFlag) == 0, "AclHeader.WriterFlag");
 static_assert(offsetof(AclHeader, ReaderCount) == 2, "AclHeader.ReaderCount");
-static_assert(offsetof(AclHeader, Reserved1) == 4, "AclHeader.Reserved1");
+static_assert(offsetof(AclHeader, EditCount) == 4, "AclHeader.EditCount");
 static_assert(offsetof(AclHeader, InetLevel) == 7, "AclHeader.InetLevel");
 static_assert(offsetof(AclHeader, TnetLevel) == 8, "AclHeader.TnetLevel");
 static_assert(offsetof(AclHeader, ProgramLevel) == 9, "AclHeader.ProgramLevel");
@@ -134,6 +137,10 @@ static_assert(offsetof(ProgramRule, PortList) == 282, "ProgramRule.PortList (int
 static_assert(offsetof(ProgramRule, PortList) + sizeof(WORD) * ACL_PORT_COUNT == 322,
               "ProgramRule.PortList (trusted)");
 static_assert(offsetof(ProgramRule, TimeID) == 362, "ProgramRule.TimeID");
+
+// The header's edit count, and its raise by the writer, under the writer flag.
+DWORD AclEditCount(const AclHeader &header);
+void CountAclEdit(AclHeader &header);
 
 // Entry counts at build time; they fix the size and placement of each array.
 struct AclCounts {

@@ -205,6 +205,18 @@ void CloseDriverBlock(HANDLE block)
         ForgetDevice();
 }
 
+void ReleaseDriverBlock(HANDLE block, const void *view)
+{
+    if (!block)
+        return;
+    const DWORD address = AddressToDword(view);
+    DriverIoctlDword(block, IOCTL_NETVANE_UNMAP_BLOCK, address);
+    DriverIoctlDword(block, IOCTL_NETVANE_BLOCK_CONTROL, 1);
+    DriverIoctlDword(block, IOCTL_NETVANE_BLOCK_CONTROL, 2);
+    DriverIoctlDword(block, IOCTL_NETVANE_FREE_BLOCK, address);
+    CloseDriverBlock(block);
+}
+
 BOOL DriverIoctlDword(HANDLE handle, DWORD code, DWORD value)
 {
     if (!OpenDriver() || !handle)

@@ -54,6 +54,13 @@ LPVOID MapDriverBlock(HANDLE block, DWORD access, DWORD offsetHigh, DWORD offset
 // caches go with it.
 void CloseDriverBlock(HANDLE block);
 
+// Gives a mapped block back to the driver and closes its handle: the view
+// is unmapped, the two block controls end this handle's use of the block,
+// the free follows only when they failed, and no open of the block is left
+// behind. The console's release ends the block itself; a provider's leaves
+// it to the console.
+void ReleaseDriverBlock(HANDLE block, const void *view);
+
 // Sends a code with a u32 input and keeps the result. While the kept result
 // is a success, IOCTL_NETVANE_FREE_BLOCK is answered from it without a call.
 BOOL DriverIoctlDword(HANDLE handle, DWORD code, DWORD value);

@@ -13,7 +13,7 @@ CRITICAL_SECTION *CurrentDecisionLock()
 
 CAclMemory::CAclMemory(ProviderControlBlock &control, char *consolePath,
                        DecisionLockLookup decisionLock, AclSleepStep sleep)
-    : m_block(0), m_win9x(FALSE), m_listedExempt(-1), m_mapped(), m_stuck(), m_uncountedReads(0),
+    : m_block(0), m_win9x(FALSE), m_listedExempt(-1), m_mapped(), m_stuck(), m_uncountedReads(0), m_readDepth(0),
       m_control(&control), m_consolePath(consolePath), m_decisionLock(decisionLock), m_sleep(sleep)
 {
     m_consolePath[0] = 0;
@@ -104,10 +104,27 @@ RuleAction CAclMemory::Store(SessionRecord &record, RuleAction verdict, BYTE byR
     return verdict;
 }
 
-// Under the decision lock. A pass because the image cannot be read is never
-// stored, and neither is the zone it could not classify: the socket is
-// decided at a later call, when the image is back.
+// Under the decision lock. One decision reads one version of the image: its
+// steps read inside one bracket of the reader gate, so that no edit or
+// rebuild comes between the zone and the rule. The wait for the console's
+// answer is outside it. A decided socket reads the image again only for
+// the one check of a host name learnt since.
 RuleAction CAclMemory::Decide(SessionRecord &record, SessionRecord *shared)
+{
+    if (record.Decided && (record.HostMatchDone || !record.Detail[0]))
+        return RuleAction(record.Verdict);
+    if (!BeginRead())
+        return record.Decided ? RuleAction(record.Verdict) : ACTION_PASS;
+    BOOL ask = FALSE;
+    RuleAction verdict = DecideOnImage(record, ask);
+    EndRead();
+    return ask ? Ask(record, shared) : verdict;
+}
+
+// Inside the decision's read. A pass because the image cannot be read is
+// never stored, and neither is the zone it could not classify: the socket is
+// decided at a later call, when the image is back.
+RuleAction CAclMemory::DecideOnImage(SessionRecord &record, BOOL &ask)
 {
     BOOL read = FALSE;
     int early = PreCheck(record);
@@ -140,7 +157,8 @@ RuleAction CAclMemory::Decide(SessionRecord &record, SessionRecord *shared)
         return ACTION_PASS;
     if (verdict != ACTION_QUERY)
         return Store(record, verdict, 1);
-    return Ask(record, shared);
+    ask = TRUE;
+    return verdict;
 }
 
 // The question goes to the console through the shared record, which carries

@@ -51,6 +51,8 @@ public:
     RuleAction Evaluate(SessionRecord &record) { return Evaluate(record, &record); }
 
     BOOL Open();
+    // A read begun inside another (of the same decision) reads the version
+    // the outer one entered, and only the outer EndRead leaves the gate.
     BOOL BeginRead();
     void EndRead();
     void *Rebase(DWORD consoleAddress) const;
@@ -111,6 +113,7 @@ private:
     };
 
     RuleAction Decide(SessionRecord &own, SessionRecord *shared);
+    RuleAction DecideOnImage(SessionRecord &record, BOOL &ask);
     RuleAction Ask(SessionRecord &own, SessionRecord *shared);
     RuleAction Store(SessionRecord &record, RuleAction verdict, BYTE byRule);
     BOOL WaitWhileUpdating();
@@ -133,6 +136,8 @@ private:
     StuckFlags m_stuck;
     // Reads entered past a stuck writer flag, which raised no reader count.
     int m_uncountedReads;
+    // Reads nested in the one that entered the gate: they read its version.
+    int m_readDepth;
 
     ProviderControlBlock *m_control;
     char *m_consolePath;

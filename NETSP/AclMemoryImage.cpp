@@ -1,6 +1,5 @@
 // Mapping the console's rule image into this process and the reader gate.
 #include "AclMemory.h"
-#include <Address32.h>
 #include <DriverInterface.h>
 #include <NullDacl.h>
 
@@ -72,8 +71,8 @@ BOOL CAclMemory::MapBlock(const Announcement &announced)
     void *view = MapDriverBlock(block, FILE_MAP_WRITE, 0, 0, 0, 0);
     if (!view || !m_image.Attach(view, announced.Size, announced.ConsoleView)) {
         // Start afresh at the next call: a kept handle may stand for a block
-        // that the driver has replaced since.
-        CloseDriverBlock(block);
+        // that the driver has replaced since. The open is given back.
+        ReleaseDriverBlock(block, view);
         return FALSE;
     }
     m_block = block;
@@ -81,10 +80,12 @@ BOOL CAclMemory::MapBlock(const Announcement &announced)
     return TRUE;
 }
 
+// Every open of the old block that this process began is given back, so
+// that no number of rebuilds and console restarts exhausts what the driver
+// keeps for a process.
 void CAclMemory::DropMapping()
 {
-    DriverIoctlDword(m_block, IOCTL_NETVANE_UNMAP_BLOCK, AddressToDword(m_image.Header()));
-    CloseDriverBlock(m_block);
+    ReleaseDriverBlock(m_block, m_image.Header());
     m_block = 0;
     m_image.Detach();
     m_mapped = Announcement();
@@ -97,12 +98,19 @@ void *CAclMemory::Rebase(DWORD consoleAddress) const
 
 BOOL CAclMemory::BeginRead()
 {
+    if (m_readDepth > 0) {
+        ++m_readDepth;
+        return TRUE;
+    }
     if (!Open() || !m_image.IsAttached())
         return FALSE;
     // A rebuild that began after Open looked: the image is being rewritten.
     if (LoadShared(m_control->AclUpdating) && !UpdatingIsStuck())
         return FALSE;
-    return EnterGate();
+    if (!EnterGate())
+        return FALSE;
+    m_readDepth = 1;
+    return TRUE;
 }
 
 // Enters as a counted reader; past a writer flag that a bounded wait found
@@ -132,6 +140,8 @@ BOOL CAclMemory::EnterGate()
 
 void CAclMemory::EndRead()
 {
+    if (m_readDepth == 0 || --m_readDepth > 0)
+        return;
     if (m_uncountedReads > 0)
         --m_uncountedReads;
     else if (m_image.IsAttached())

@@ -7,14 +7,19 @@
 
 namespace {
 
+// Once the next provider has closed the socket, another thread may get its
+// handle value at once: the filter has forgotten it by then.
 int WSPAPI FilterCloseSocket(SOCKET s, LPINT lpErrno)
 {
+    CSocketFilter &filter = SocketFilter();
+    const CSocketFilter::Closing closing = filter.ForgetSocket(s);
     int result = g_nextProcedures.lpWSPCloseSocket(s, lpErrno);
     if (result != 0) {
+        filter.OnCloseFailed(closing);
         WSASetLastError(*lpErrno);
         return result;
     }
-    SocketFilter().OnCloseSocket(s);
+    filter.OnCloseSocket(closing);
     return 0;
 }
 

@@ -62,3 +62,13 @@ OwnSocketRef COwnSockets::Remove(SOCKET s)
     m_sockets.erase(found);
     return entry;
 }
+
+bool COwnSockets::Restore(const OwnSocketRef &entry)
+{
+    try {
+        CHold hold(m_lock);
+        return m_sockets.emplace(entry->Socket, entry).second;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}

@@ -39,6 +39,9 @@ public:
     OwnSocketRef Find(SOCKET s);
     // Takes the socket's entry out of the list; the entry, or null.
     OwnSocketRef Remove(SOCKET s);
+    // Puts a removed entry back, unless its handle value has an entry again;
+    // false then.
+    bool Restore(const OwnSocketRef &entry);
 
 private:
     CRITICAL_SECTION m_lock;

@@ -33,19 +33,10 @@ DWORD PathHash(const char *path, UINT codePage)
     return hash;
 }
 
-CProgramRuleIndex::Shape CProgramRuleIndex::ShapeOf(const AclSection<ProgramRule> &rules, DWORD generation)
-{
-    Shape shape = {generation, rules.First, rules.Capacity, 0, 0};
-    for (const ProgramRule *rule = rules.begin(); rule != rules.end() && rule->ID != 0; ++rule)
-        shape.IdSum += rule->ID * ++shape.Count;
-    return shape;
-}
-
 void CProgramRuleIndex::Rebuild(const AclSection<ProgramRule> &rules, const Shape &shape)
 {
     m_slots.clear();
-    m_slots.reserve(shape.Count);
-    for (DWORD i = 0; i < shape.Count; ++i) {
+    for (DWORD i = 0; i < rules.Capacity && rules.First[i].ID != 0; ++i) {
         const ProgramRule &rule = rules.First[i];
         if (IsTerminated(rule))
             m_slots.push_back(Slot{PathHash(rule.Path), i, rule.ID});
@@ -57,24 +48,13 @@ void CProgramRuleIndex::Rebuild(const AclSection<ProgramRule> &rules, const Shap
     m_built = true;
 }
 
-// A rule the index names is checked against the image before it is used,
-// so an index that an edit in place left behind can only miss: a found rule
-// is taken at once, and only a miss pays the walk that tells whether the
-// rules changed, and looks again in an index built anew.
 const ProgramRule *CProgramRuleIndex::Find(const AclSection<ProgramRule> &rules, DWORD generation,
-                                           const char *path)
+                                           DWORD editCount, const char *path)
 {
-    const DWORD hash = PathHash(path);
-    if (m_built && m_shape.Generation == generation && m_shape.First == rules.First &&
-        m_shape.Capacity == rules.Capacity) {
-        if (const ProgramRule *rule = Look(rules, hash, path))
-            return rule;
-    }
-    const Shape shape = ShapeOf(rules, generation);
-    if (m_built && shape == m_shape)
-        return 0;
-    Rebuild(rules, shape);
-    return Look(rules, hash, path);
+    const Shape shape = {generation, rules.First, rules.Capacity, editCount};
+    if (!m_built || !(shape == m_shape))
+        Rebuild(rules, shape);
+    return Look(rules, PathHash(path), path);
 }
 
 const ProgramRule *CProgramRuleIndex::Look(const AclSection<ProgramRule> &rules, DWORD hash, const char *path) const

@@ -1,13 +1,13 @@
 // The process's index of the rule image's program rules by path, so that a
 // decision finds its program's rule without comparing its path with every
-// rule's. The image is the truth: a rule that the index names is checked
-// against the image entry, ID and path, before it is used, and when the
-// index finds none, it is rebuilt if the rules' IDs or places changed since
-// (a rule added or removed in place) or the image was rebuilt (a new
-// generation), and asked again. The console never gives a rule another path
-// in place: a rule's ID stands for its path. Equal paths are those of
-// PathEqualsNoCase; the first of several equal rules wins, as a walk of the
-// array would find.
+// rule's. The index belongs to one state of the rules: the image's
+// generation, the place of its program array and the edit count that the
+// console raises with every edit in place. When any of them differs the
+// index is built anew, so it never misses an edit, whatever the edit left
+// the rules looking like. A rule that the index names is still checked
+// against the image entry, ID and path, before it is used. Equal paths are
+// those of PathEqualsNoCase; the first of several equal rules wins, as a
+// walk of the array would find.
 //
 // Used under the image's reader gate and the process's decision lock.
 #pragma once
@@ -18,8 +18,9 @@
 class CProgramRuleIndex {
 public:
     // The rule for the path as the array of the image's generation stands
-    // now, or null.
-    const ProgramRule *Find(const AclSection<ProgramRule> &rules, DWORD generation, const char *path);
+    // after the edits counted, or null.
+    const ProgramRule *Find(const AclSection<ProgramRule> &rules, DWORD generation, DWORD editCount,
+                            const char *path);
 
 private:
     struct Slot {
@@ -31,17 +32,15 @@ private:
         DWORD Generation;
         const ProgramRule *First;
         DWORD Capacity;
-        DWORD Count;
-        DWORD IdSum; // the IDs weighted by their places
+        DWORD EditCount;
 
         bool operator==(const Shape &other) const
         {
-            return Generation == other.Generation && First == other.First && Capacity == other.Capacity && Count == other.Count &&
-                   IdSum == other.IdSum;
+            return Generation == other.Generation && First == other.First && Capacity == other.Capacity &&
+                   EditCount == other.EditCount;
         }
     };
 
-    static Shape ShapeOf(const AclSection<ProgramRule> &rules, DWORD generation);
     void Rebuild(const AclSection<ProgramRule> &rules, const Shape &shape);
     // The rule of the path among those the index names, checked against the
     // image entry; null when none holds.

@@ -68,15 +68,33 @@ void CSocketFilter::OnSocket(SOCKET s, int af, int type, int protocol)
         Track(s, ProtocolKindOf(type, protocol));
 }
 
-void CSocketFilter::OnCloseSocket(SOCKET s)
+// The record is found while the value is still this socket's: a socket
+// without an entry of its own (no memory for one) may still have a record.
+CSocketFilter::Closing CSocketFilter::ForgetSocket(SOCKET s)
 {
-    OwnSocketRef own = m_own.Remove(s);
-    if (!own) {
-        m_sessions.Unregister(s);
-        return;
-    }
-    m_sessions.Mirror(own->Record, own->SharedIndex, s);
-    if (SessionRecord *shared = m_sessions.OwnedRecord(own->SharedIndex, s))
+    Closing closing = {s, m_own.Remove(s), -1};
+    closing.SharedIndex = closing.Own ? closing.Own->SharedIndex : m_sessions.Find(s);
+    return closing;
+}
+
+void CSocketFilter::OnCloseSocket(const Closing &closing)
+{
+    CloseRecord(closing);
+}
+
+void CSocketFilter::OnCloseFailed(const Closing &closing)
+{
+    if (closing.Own && !m_own.Restore(closing.Own))
+        CloseRecord(closing);
+}
+
+// A record is claimed by one socket until it is closed, so the index still
+// names the closed socket's record, whatever socket has the value now.
+void CSocketFilter::CloseRecord(const Closing &closing)
+{
+    if (closing.Own)
+        m_sessions.Mirror(closing.Own->Record, closing.SharedIndex, closing.Socket);
+    if (SessionRecord *shared = m_sessions.OwnedRecord(closing.SharedIndex, closing.Socket))
         m_sessions.CloseRecord(shared);
 }
 

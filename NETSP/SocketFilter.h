@@ -33,7 +33,22 @@ public:
 
     // Registers an AF_INET socket; other families are not recorded.
     void OnSocket(SOCKET s, int af, int type, int protocol);
-    void OnCloseSocket(SOCKET s);
+
+    // A close, in two steps around the next provider's: the socket is
+    // forgotten before its handle value can be handed out again, so that a
+    // socket that gets the value next always starts an entry of its own.
+    struct Closing {
+        SOCKET Socket;
+        OwnSocketRef Own;
+        int SharedIndex; // its record in the connection table, or below 0
+    };
+    Closing ForgetSocket(SOCKET s);
+    // The next provider closed the socket: its record is closed.
+    void OnCloseSocket(const Closing &closing);
+    // The next provider refused to close it: the socket lives on, and gets
+    // its entry back unless another socket holds the value by now, in which
+    // case its record is closed.
+    void OnCloseFailed(const Closing &closing);
     BYTE OnBind(SOCKET s, const sockaddr *name, int namelen);
     BYTE OnListen(SOCKET s);
     BYTE OnConnect(SOCKET s, const sockaddr *name, int namelen);
@@ -56,6 +71,8 @@ private:
     BYTE Decide(OwnSocket &own);
     BYTE SendDecision(OwnSocket &own, const WSABUF &data);
     BYTE RecvDecision(OwnSocket &own, const WSABUF &data, DWORD count);
+
+    void CloseRecord(const Closing &closing);
 
     CSessionTable m_sessions;
     CAclMemory m_acl;

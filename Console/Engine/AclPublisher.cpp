@@ -219,12 +219,7 @@ void CAclPublisher::ReleaseBlock()
 {
     CImageLock lock(m_imageLock);
     if (m_block && m_view) {
-        DWORD view = AddressToDword(m_view);
-        DriverIoctlDword(m_block, IOCTL_NETVANE_UNMAP_BLOCK, view);
-        DriverIoctlDword(m_block, IOCTL_NETVANE_BLOCK_CONTROL, 1);
-        DriverIoctlDword(m_block, IOCTL_NETVANE_BLOCK_CONTROL, 2);
-        DriverIoctlDword(m_block, IOCTL_NETVANE_FREE_BLOCK, view);
-        CloseDriverBlock(m_block);
+        ReleaseDriverBlock(m_block, m_view);
         m_block = 0;
         m_view = 0;
         m_size = 0;
@@ -372,6 +367,9 @@ CAclPublisher::PatchResult CAclPublisher::PatchImage(Patch patch)
     if (!LockForWrite())
         return PATCH_FAILED;
     PatchResult result = patch();
+    // Every change of the image is counted, so that readers learn of it.
+    if (result == PATCH_DONE)
+        CountAclEdit(*m_header);
     Unlock();
     return result;
 }
@@ -401,10 +399,11 @@ BOOL CAclPublisher::DeleteZoneEntry(BOOL blocked, DWORD id)
     if (!m_zones.DeleteZone(id, blocked))
         return FALSE;
     return PatchImage([&] {
-        if (RemoveAclEntry(ZoneList(blocked), id))
-            --ZoneCount(blocked);
+        if (!RemoveAclEntry(ZoneList(blocked), id))
+            return PATCH_UNCHANGED;
+        --ZoneCount(blocked);
         return PATCH_DONE;
-    }) == PATCH_DONE;
+    }) != PATCH_FAILED;
 }
 
 BOOL CAclPublisher::ReadZoneEntry(BOOL blocked, DWORD id, ZoneRecord &zone)
@@ -490,10 +489,11 @@ BOOL CAclPublisher::DeleteProgram(DWORD id)
     if (!m_rules.DeleteRule(id))
         return FALSE;
     return PatchImage([&] {
-        if (RemoveAclEntry(ProgramList(), id))
-            --m_header->ProgramCount;
+        if (!RemoveAclEntry(ProgramList(), id))
+            return PATCH_UNCHANGED;
+        --m_header->ProgramCount;
         return PATCH_DONE;
-    }) == PATCH_DONE;
+    }) != PATCH_FAILED;
 }
 
 BOOL CAclPublisher::SetProgramActions(DWORD id, BYTE inetAction, BYTE tnetAction,

@@ -117,7 +117,8 @@ private:
     AclSection<TimeRule> TimeList() const;
     DWORD &ZoneCount(BOOL blocked) const;
 
-    enum PatchResult { PATCH_FAILED, PATCH_DONE, PATCH_NO_ROOM };
+    // PATCH_UNCHANGED: the edit holds, and the image needed no change.
+    enum PatchResult { PATCH_FAILED, PATCH_DONE, PATCH_NO_ROOM, PATCH_UNCHANGED };
     template <class Patch>
     PatchResult PatchImage(Patch patch);
     BOOL SetNetSettings(DWORD id, int zone, const NetRuleSettings &settings);

@@ -1,8 +1,11 @@
 // The driver's block: one current block, made by the first request of a
 // size and opened by every later request of the same size, until it is
 // freed. Each block is a named section; a process keeps its section handle
-// from the create request until the block ends (a free, or the second block
-// control of a release), and its views until the unmap.
+// while one of its device handles holds an open of the block: from the
+// create request until that handle gives the open back (a free, or the
+// second block control of a release), and its views until the unmap. Only
+// a handle that mapped the block as the console ends the block itself; a
+// provider's release gives back its own open and leaves the block live.
 #include "NetvaneRequests.h"
 #include "Address32.h"
 #include <cstdio>
@@ -15,6 +18,7 @@ constexpr DWORD kMaxViews = 64;
 struct BlockSection {
     DWORD Generation;
     HANDLE Section;
+    DWORD Opens; // device handles of this process that hold the block
 };
 
 // This process's sections and views; changed only under CNetvaneLock.
@@ -32,8 +36,10 @@ BlockSection *FindSection(DWORD generation)
 // The section of a block, opened or made in this process.
 DWORD OpenSection(DWORD generation, DWORD size)
 {
-    if (FindSection(generation))
+    if (BlockSection *entry = FindSection(generation)) {
+        ++entry->Opens;
         return 0;
+    }
     BlockSection *slot = nullptr;
     for (BlockSection &entry : g_sections)
         if (!entry.Section && !slot)
@@ -47,12 +53,15 @@ DWORD OpenSection(DWORD generation, DWORD size)
         return GetLastError();
     slot->Generation = generation;
     slot->Section = section;
+    slot->Opens = 1;
     return 0;
 }
 
+// One open given back; the section goes with the last.
 void CloseSection(DWORD generation)
 {
-    if (BlockSection *entry = FindSection(generation)) {
+    BlockSection *entry = FindSection(generation);
+    if (entry && --entry->Opens == 0) {
         CloseHandle(entry->Section);
         *entry = BlockSection();
     }
@@ -76,14 +85,21 @@ DWORD CreateBlockRequest(NetvaneRequest &request)
     NetvaneControlState &control = request.Control;
     bool existing = control.BlockLive && control.BlockSize == size;
     DWORD generation = existing ? control.BlockGeneration : control.BlockGeneration + 1;
+    NetvaneHandleState &handle = request.Handle;
+    if (handle.BlockGeneration == generation)
+        return 0; // this handle holds the block already
     if (DWORD error = OpenSection(generation, size))
         return error;
+    // A handle holds one block: the one it held before is given back.
+    if (handle.BlockGeneration)
+        CloseSection(handle.BlockGeneration);
+    handle.ConsoleMapped = 0;
     if (!existing) {
         control.BlockGeneration = generation;
         control.BlockSize = size;
         control.BlockLive = 1;
     }
-    request.Handle.BlockGeneration = generation;
+    handle.BlockGeneration = generation;
     return 0;
 }
 
@@ -94,7 +110,7 @@ DWORD MapBlockRequest(NetvaneRequest &request)
         return ERROR_INVALID_PARAMETER;
     if (!request.Output || request.OutputSize < sizeof(DWORD))
         return ERROR_INSUFFICIENT_BUFFER;
-    const NetvaneHandleState &handle = request.Handle;
+    NetvaneHandleState &handle = request.Handle;
     const NetvaneControlState &control = request.Control;
     BlockSection *entry = FindSection(handle.BlockGeneration);
     if (!handle.BlockGeneration || !entry || !control.BlockLive ||
@@ -108,6 +124,8 @@ DWORD MapBlockRequest(NetvaneRequest &request)
     if (!view)
         return GetLastError();
     *slot = view;
+    if (flag == 1)
+        handle.ConsoleMapped = 1;
     DWORD address = AddressToDword(view);
     return WriteOutput(request, &address, sizeof address);
 }
@@ -139,9 +157,10 @@ DWORD EndBlock(NetvaneRequest &request)
     if (!handle.BlockGeneration)
         return ERROR_INVALID_PARAMETER;
     NetvaneControlState &control = request.Control;
-    if (control.BlockLive && control.BlockGeneration == handle.BlockGeneration)
+    if (handle.ConsoleMapped && control.BlockLive && control.BlockGeneration == handle.BlockGeneration)
         control.BlockLive = 0;
     CloseSection(handle.BlockGeneration);
     handle.BlockGeneration = 0;
+    handle.ConsoleMapped = 0;
     return 0;
 }

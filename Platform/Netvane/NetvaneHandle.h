@@ -1,15 +1,19 @@
-// A handle of the emulated device: a handle of an empty temporary file of
-// its own, so that it is a real kernel handle that CloseHandle closes (the
-// file goes with its last handle), and the state of the open (the block it
-// was given) lives behind the handle itself, as the file's position. A call
-// asks the position, one call of the system as a driver call is one; a call
-// on a closed handle, or on any handle the emulator did not make, fails.
+// A handle of the emulated device: a handle of the emulator's own module
+// file, opened to read nothing, so that it is a real kernel handle that
+// CloseHandle closes, and the state of the open (the block it was given)
+// lives behind the handle itself, as the file's position. The file is the
+// one every process that calls the emulator has loaded, so the open depends
+// on nothing of the caller's environment, and it never changes a file. A
+// call asks the position, one call of the system as a driver call is one;
+// a call on a closed handle, or on any handle the emulator did not make,
+// fails.
 #pragma once
 
 #include <windows.h>
 
 struct NetvaneHandleState {
     DWORD BlockGeneration; // 0: no block created through this handle
+    DWORD ConsoleMapped;   // 1 once the block was mapped with the console's flag
 };
 
 // A new handle, or INVALID_HANDLE_VALUE with the last error set.

@@ -27,8 +27,9 @@ DWORD CreateBlockRequest(NetvaneRequest &request);
 DWORD MapBlockRequest(NetvaneRequest &request);
 DWORD UnmapBlockRequest(NetvaneRequest &request);
 DWORD FreeBlockRequest(NetvaneRequest &request);
-// The block of the request's handle ends, in this process and, when it is
-// the current one, for the driver: after a free, or the second block control.
+// The request's handle gives its open of the block back, after a free or the
+// second block control; the block itself ends for the driver when the handle
+// mapped it as the console and it is the current one.
 DWORD EndBlock(NetvaneRequest &request);
 
 // The host-name requests (NetvaneNameList.cpp).

@@ -231,16 +231,27 @@ int CCatalogRouter::RecvFromOverlapped(SOCKET s, WSABUF *buffers, DWORD count, D
     return Reported(result, error);
 }
 
+// The socket is forgotten before its provider closes it: from the close on,
+// another thread may get the same value, and its entry must stay. A close
+// that fails puts the entry back only where no other socket holds the value.
 int CCatalogRouter::CloseSocket(SOCKET s)
 {
-    Entry *entry = EntryOf(s);
-    if (!entry)
-        return SOCKET_ERROR;
-    int error = 0;
-    int result = entry->Procedures.lpWSPCloseSocket(s, &error);
-    if (result == 0) {
+    size_t index;
+    {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_sockets.erase(s);
+        auto found = m_sockets.find(s);
+        if (found == m_sockets.end()) {
+            WSASetLastError(WSAENOTSOCK);
+            return SOCKET_ERROR;
+        }
+        index = found->second;
+        m_sockets.erase(found);
+    }
+    int error = 0;
+    int result = m_entries[index].Procedures.lpWSPCloseSocket(s, &error);
+    if (result != 0) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_sockets.emplace(s, index);
     }
     return Reported(result, error);
 }

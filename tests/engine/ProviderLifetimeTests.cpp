@@ -1,0 +1,650 @@
+// A program's decisions over its whole life, end to end: this test program
+// is the console (real rule databases, the rule publisher, QFW.DLL bound in
+// process), and a second copy of it, started as a child, is the program
+// whose connects go through the catalog router and QFW.DLL. The child's own
+// path has a deny rule, so every connect it makes must be refused, whatever
+// the console does meanwhile: rebuild the image, restart, edit the rules
+// every few milliseconds; and whatever the child is: short of a temp folder,
+// or closing and opening sockets on sixteen threads at once.
+#include <winsock2.h>
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "AclGate.h"
+#include "Address32.h"
+#include "CatalogRouter.h"
+#include "InProcessProvider.h"
+#include "LoopbackClient.h"
+#include "NetRuleSettings.h"
+#include "ProviderTestSupport.h"
+#include "PublisherFixture.h"
+#include "SqliteDatabase.h"
+
+namespace {
+
+const char kRoundsSwitch[] = "--rounds";
+const char kStressSwitch[] = "--stress";
+const char kWatchTempSwitch[] = "--watch-temp";
+const DWORD kRoundWaitMs = 60000;
+
+// ---------------------------------------------------------------------------
+// The child: a program that connects through the catalog router.
+
+// One connect of a new socket to the loopback port: true when it passed.
+// A refusal must be the filter's; any other failure is counted apart.
+bool ConnectOnce(CCatalogRouter &router, WORD port, LONG &otherFailures)
+{
+    SOCKET s = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) {
+        InterlockedIncrement(&otherFailures);
+        return false;
+    }
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    target.sin_port = htons(port);
+    bool passed = router.Connect(s, reinterpret_cast<sockaddr *>(&target), sizeof target) == 0;
+    if (!passed && WSAGetLastError() != WSAECONNREFUSED)
+        InterlockedIncrement(&otherFailures);
+    if (router.CloseSocket(s) != 0)
+        InterlockedIncrement(&otherFailures);
+    return passed;
+}
+
+// The entries of a folder, "." and ".." aside.
+int CountEntries(const std::string &folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do {
+        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0)
+            ++count;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
+std::string TempFolder()
+{
+    char folder[MAX_PATH] = "";
+    GetEnvironmentVariableA("TMP", folder, sizeof folder);
+    return folder;
+}
+
+// --rounds PORT PREFIX [--watch-temp]: one connect each time the console
+// sets PREFIX.go, answered by PREFIX.done, until PREFIX.end. The exit code
+// is the number of connects that passed; 200 when the temp folder watched
+// changed while the device was open, 100 when a round never came.
+int RunRounds(CCatalogRouter &router, WORD port, const std::string &prefix, bool watchTemp)
+{
+    HANDLE go = OpenEventA(EVENT_ALL_ACCESS, FALSE, (prefix + ".go").c_str());
+    HANDLE done = OpenEventA(EVENT_ALL_ACCESS, FALSE, (prefix + ".done").c_str());
+    HANDLE end = OpenEventA(EVENT_ALL_ACCESS, FALSE, (prefix + ".end").c_str());
+    if (!go || !done || !end)
+        return 100;
+    const int entriesBefore = watchTemp ? CountEntries(TempFolder()) : 0;
+    int passed = 0;
+    LONG otherFailures = 0;
+    HANDLE signals[2] = {end, go};
+    for (;;) {
+        DWORD which = WaitForMultipleObjects(2, signals, FALSE, kRoundWaitMs);
+        if (which == WAIT_OBJECT_0)
+            break;
+        if (which != WAIT_OBJECT_0 + 1)
+            return 100;
+        if (ConnectOnce(router, port, otherFailures))
+            ++passed;
+        SetEvent(done);
+    }
+    if (watchTemp && CountEntries(TempFolder()) != entriesBefore)
+        return 200;
+    return passed < 99 ? passed : 99;
+}
+
+struct StressWork {
+    CCatalogRouter *Router;
+    WORD Port;
+    int Connects;
+    LONG Passed;
+    LONG OtherFailures;
+};
+
+DWORD WINAPI StressThread(LPVOID parameter)
+{
+    StressWork &work = *static_cast<StressWork *>(parameter);
+    for (int i = 0; i < work.Connects; ++i)
+        if (ConnectOnce(*work.Router, work.Port, work.OtherFailures))
+            InterlockedIncrement(&work.Passed);
+    return 0;
+}
+
+// --stress PORT THREADS CONNECTS: each thread opens, connects and closes
+// sockets, CONNECTS times. Prints what passed and what failed otherwise.
+int RunStress(CCatalogRouter &router, WORD port, int threadCount, int connects)
+{
+    StressWork work = {&router, port, connects, 0, 0};
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < threadCount; ++i)
+        if (HANDLE thread = CreateThread(nullptr, 0, StressThread, &work, 0, nullptr))
+            threads.push_back(thread);
+    for (HANDLE thread : threads) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    printf("passed=%ld other=%ld threads=%d\n", work.Passed, work.OtherFailures, int(threads.size()));
+    fflush(stdout);
+    return 0;
+}
+
+int RunChild(int argc, char **argv)
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    CCatalogRouter router;
+    if (!router.Load())
+        return 101;
+    const WORD port = static_cast<WORD>(atoi(argv[2]));
+    if (strcmp(argv[1], kRoundsSwitch) == 0)
+        return RunRounds(router, port, argv[3], argc > 4 && strcmp(argv[4], kWatchTempSwitch) == 0);
+    return RunStress(router, port, atoi(argv[3]), atoi(argv[4]));
+}
+
+// ---------------------------------------------------------------------------
+// The console's side.
+
+// The child program, started with an environment of its own where asked.
+class CChildProgram {
+public:
+    // environment: "NAME=value" lines that replace those of this process.
+    CChildProgram(const std::string &arguments, const std::vector<std::string> &environment = {})
+    {
+        std::string block = EnvironmentBlock(environment);
+        std::string command = "\"" + TestProgramPath() + "\" " + arguments;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0,
+                           environment.empty() ? nullptr : &block[0], nullptr, &startup, &process)) {
+            CloseHandle(process.hThread);
+            m_process = process.hProcess;
+        }
+    }
+    ~CChildProgram()
+    {
+        if (m_process) {
+            if (WaitForSingleObject(m_process, 0) != WAIT_OBJECT_0)
+                TerminateProcess(m_process, 9);
+            CloseHandle(m_process);
+        }
+    }
+    CChildProgram(const CChildProgram &) = delete;
+    CChildProgram &operator=(const CChildProgram &) = delete;
+
+    bool Started() const { return m_process != nullptr; }
+
+    // The exit code, or -1 when the child did not end within two minutes.
+    int Wait()
+    {
+        DWORD code = static_cast<DWORD>(-1);
+        if (m_process && WaitForSingleObject(m_process, 120000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(m_process, &code);
+        return static_cast<int>(code);
+    }
+
+private:
+    static bool Replaced(const char *line, const std::vector<std::string> &environment)
+    {
+        for (const std::string &own : environment) {
+            size_t name = own.find('=') + 1;
+            if (_strnicmp(line, own.c_str(), name) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    static std::string EnvironmentBlock(const std::vector<std::string> &environment)
+    {
+        std::string block;
+        char *strings = GetEnvironmentStringsA();
+        for (const char *line = strings; *line; line += strlen(line) + 1)
+            if (!Replaced(line, environment))
+                block.append(line).push_back('\0');
+        FreeEnvironmentStringsA(strings);
+        for (const std::string &own : environment)
+            block.append(own).push_back('\0');
+        block.push_back('\0');
+        return block;
+    }
+
+    HANDLE m_process = nullptr;
+};
+
+// The round-by-round hand-over with a child: one connect per round.
+class CRounds {
+public:
+    CRounds()
+        : m_prefix("QfwLifetime." + std::to_string(GetCurrentProcessId()) + "." +
+                   std::to_string(InterlockedIncrement(&s_count))),
+          m_go(CreateEventA(nullptr, FALSE, FALSE, (m_prefix + ".go").c_str())),
+          m_done(CreateEventA(nullptr, FALSE, FALSE, (m_prefix + ".done").c_str())),
+          m_end(CreateEventA(nullptr, TRUE, FALSE, (m_prefix + ".end").c_str()))
+    {
+    }
+    ~CRounds()
+    {
+        CloseHandle(m_go);
+        CloseHandle(m_done);
+        CloseHandle(m_end);
+    }
+    CRounds(const CRounds &) = delete;
+    CRounds &operator=(const CRounds &) = delete;
+
+    std::string Arguments(WORD port) const
+    {
+        return std::string(kRoundsSwitch) + " " + std::to_string(port) + " " + m_prefix;
+    }
+    // One connect of the child; false when it did not answer in time.
+    bool Round()
+    {
+        SetEvent(m_go);
+        return WaitForSingleObject(m_done, kRoundWaitMs) == WAIT_OBJECT_0;
+    }
+    void End() { SetEvent(m_end); }
+
+private:
+    static inline LONG s_count = 0;
+    std::string m_prefix;
+    HANDLE m_go, m_done, m_end;
+};
+
+// A loopback listener outside the provider that takes every connection and
+// closes it, so that a connect that should have been refused and was not
+// ends at once and is counted, instead of waiting for room in the backlog.
+class CDrainingListener {
+public:
+    CDrainingListener()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_socket = ListenOnLoopback(0, SOMAXCONN);
+        sockaddr_in address = {};
+        int length = sizeof address;
+        getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = CreateThread(nullptr, 0, Drain, this, 0, nullptr);
+    }
+    ~CDrainingListener()
+    {
+        InterlockedExchange(&m_stop, 1);
+        WaitForSingleObject(m_thread, 60000);
+        CloseHandle(m_thread);
+        closesocket(m_socket);
+        WSACleanup();
+    }
+    CDrainingListener(const CDrainingListener &) = delete;
+    CDrainingListener &operator=(const CDrainingListener &) = delete;
+
+    WORD Port() const { return m_port; }
+
+private:
+    static DWORD WINAPI Drain(LPVOID self)
+    {
+        CDrainingListener &listener = *static_cast<CDrainingListener *>(self);
+        while (!InterlockedCompareExchange(&listener.m_stop, 0, 0)) {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(listener.m_socket, &readable);
+            timeval wait = {0, 50000};
+            if (select(0, &readable, nullptr, nullptr, &wait) == 1)
+                closesocket(accept(listener.m_socket, nullptr, nullptr));
+        }
+        return 0;
+    }
+
+    SOCKET m_socket;
+    WORD m_port = 0;
+    HANDLE m_thread;
+    volatile LONG m_stop = 0;
+};
+
+class ProviderLifetime : public CPublisherFixture {
+protected:
+    void SetUp() override
+    {
+        CPublisherFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(m_provider.Load());
+        // The console is known by its process id alone: the child is a copy
+        // of this program, at the same path.
+        SpiIoBlock console = {0, GetCurrentProcessId(), 0, 0};
+        m_provider.Entry()(SPI_SET_CONSOLE, &console);
+        UseEmptyDatabases();
+    }
+
+    void TearDown() override
+    {
+        m_provider.StandDown();
+        CPublisherFixture::TearDown();
+        m_provider.Unload();
+    }
+
+    // The child's rule, deny in both zones, and the console running.
+    void StartConsole()
+    {
+        m_childRule = StoreRule(TestProgramPath().c_str(), ACTION_DENY, ACTION_DENY, ACTION_DENY, 0);
+        ASSERT_NO_FATAL_FAILURE(BuildPublisher());
+        m_provider.SetWorkMode(WORK_MODE_NORMAL);
+    }
+
+    // A console that ends and starts again: its image goes, a new one comes.
+    void RestartConsole()
+    {
+        delete m_publisher;
+        m_publisher = nullptr;
+        BuildPublisher();
+    }
+
+    CInProcessProvider m_provider;
+    CDrainingListener m_listener;
+    DWORD m_childRule = 0;
+};
+
+// The driver keeps what each process opened of its blocks; a program that
+// lives through many rebuilds and console restarts must neither run out of
+// it nor ever pass undecided.
+TEST_F(ProviderLifetime, ADenyRuleHoldsAcrossRebuildsAndConsoleRestarts)
+{
+    StartConsole();
+    CRounds rounds;
+    CChildProgram child(rounds.Arguments(m_listener.Port()));
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(rounds.Round());
+    for (int rebuild = 0; rebuild < 100; ++rebuild) {
+        ASSERT_TRUE(m_publisher->Build()) << "rebuild " << rebuild;
+        ASSERT_TRUE(rounds.Round()) << "after rebuild " << rebuild;
+    }
+    for (int restart = 0; restart < 20; ++restart) {
+        ASSERT_NO_FATAL_FAILURE(RestartConsole());
+        ASSERT_TRUE(rounds.Round()) << "after restart " << restart;
+    }
+    rounds.End();
+    EXPECT_EQ(0, child.Wait()) << "connects that passed";
+}
+
+// The device opens whatever the program's environment says, and leaves the
+// program's own files alone: a temp folder that is missing, or one that
+// holds files of others, changes nothing of the verdict or of the files.
+TEST_F(ProviderLifetime, ATempFolderNeitherSwitchesFilteringOffNorLosesFiles)
+{
+    StartConsole();
+    const std::string others = m_folder.File("others");
+    ASSERT_TRUE(CreateDirectoryA(others.c_str(), nullptr));
+    const std::string file = others + "\\nvh1.tmp";
+    const char text[] = "another program's file";
+    {
+        FILE *out = fopen(file.c_str(), "wb");
+        ASSERT_NE(nullptr, out);
+        fwrite(text, 1, sizeof text - 1, out);
+        fclose(out);
+    }
+    struct Case {
+        const char *What;
+        std::string Folder;
+    } cases[] = {
+        {"a missing folder", m_folder.File("missing")},
+        {"a folder of files of others", others},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        CRounds rounds;
+        CChildProgram child(rounds.Arguments(m_listener.Port()) + " " + kWatchTempSwitch,
+                            {"TMP=" + c.Folder, "TEMP=" + c.Folder});
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(rounds.Round());
+        ASSERT_TRUE(rounds.Round());
+        rounds.End();
+        EXPECT_EQ(0, child.Wait());
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(m_folder.File("missing").c_str()));
+    EXPECT_EQ(1, CountEntries(others));
+    FILE *in = fopen(file.c_str(), "rb");
+    ASSERT_NE(nullptr, in);
+    char back[64] = "";
+    size_t length = fread(back, 1, sizeof back, in);
+    fclose(in);
+    EXPECT_EQ(std::string(text), std::string(back, length));
+}
+
+// A socket's handle value is handed out again as soon as it is closed: the
+// socket that gets it is decided on its own, by the rule, on every thread.
+TEST_F(ProviderLifetime, SixteenThreadsClosingAndConnectingNeverPassADenyRule)
+{
+    StartConsole();
+    std::string output;
+    std::string arguments = std::string(kStressSwitch) + " " + std::to_string(m_listener.Port()) + " 16 3000";
+    ASSERT_EQ(0, RunProgram(TestProgramPath(), arguments, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("passed=0 other=0 threads=16")) << output;
+}
+
+// Answers every question in the connection table with a deny, on a thread
+// of its own, as the program page would, and counts them.
+class CAnsweringPage {
+public:
+    CAnsweringPage() : m_thread(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+    ~CAnsweringPage()
+    {
+        InterlockedExchange(&m_stop, 1);
+        WaitForSingleObject(m_thread, 60000);
+        CloseHandle(m_thread);
+    }
+    CAnsweringPage(const CAnsweringPage &) = delete;
+    CAnsweringPage &operator=(const CAnsweringPage &) = delete;
+
+    LONG Answered() const { return InterlockedCompareExchange(&m_answered, 0, 0); }
+
+private:
+    static DWORD WINAPI Run(LPVOID self)
+    {
+        CAnsweringPage &page = *static_cast<CAnsweringPage *>(self);
+        CTableView table;
+        while (!InterlockedCompareExchange(&page.m_stop, 0, 0)) {
+            for (int i = 0; table.IsOpen() && i < SESSION_RECORD_COUNT; ++i) {
+                SessionRecord &record = table[i];
+                if (record.State == SESSION_ASKING) {
+                    record.State = SESSION_SHOWN;
+                    record.Verdict = ACTION_DENY;
+                    record.State = SESSION_OPEN;
+                    InterlockedIncrement(&page.m_answered);
+                }
+            }
+            Sleep(5);
+        }
+        return 0;
+    }
+
+    HANDLE m_thread;
+    mutable volatile LONG m_answered = 0;
+    volatile LONG m_stop = 0;
+};
+
+// The store hands an ID out again when its counter is set back, as a rules
+// file restored from a copy has it.
+void SetRuleCounterBack(const std::string &rulesPath, DWORD lastId)
+{
+    CSqliteDatabase rules;
+    rules.Open(rulesPath.c_str());
+    rules.Execute(("update system set maxID=" + std::to_string(lastId) + " where tablename='ProgramsRule';").c_str());
+}
+
+// The rule index learns of every edit of the console, even of a rule that
+// took the place and the ID of another's: a program is never asked about
+// once it has a rule.
+TEST_F(ProviderLifetime, TheRuleIndexLearnsOfEveryEdit)
+{
+    const char kOther[] = "C:\\Apps\\Other.exe";
+    DWORD id = StoreRule(kOther, ACTION_PASS, ACTION_PASS, ACTION_DENY, 0);
+    ASSERT_NO_FATAL_FAILURE(BuildPublisher());
+    m_provider.SetWorkMode(WORK_MODE_NORMAL);
+    CAnsweringPage page;
+    CRounds rounds;
+    CChildProgram child(rounds.Arguments(m_listener.Port()));
+    ASSERT_TRUE(child.Started());
+    for (int swap = 0; swap < 20; ++swap) {
+        SCOPED_TRACE(swap);
+        // Without a rule the child is asked, and the page answers.
+        const LONG asked = page.Answered();
+        ASSERT_TRUE(rounds.Round());
+        EXPECT_EQ(asked + 1, page.Answered());
+
+        // The child's rule takes the other's ID and place: refused, unasked.
+        ASSERT_TRUE(m_publisher->DeleteProgram(id));
+        SetRuleCounterBack(RulesPath(), id - 1);
+        ASSERT_EQ(id, m_publisher->AddProgram(TestProgramPath().c_str(), ACTION_DENY, ACTION_DENY, ACTION_DENY, 0));
+        ASSERT_TRUE(rounds.Round());
+        EXPECT_EQ(asked + 1, page.Answered()) << "the child was asked again";
+
+        // And back.
+        ASSERT_TRUE(m_publisher->DeleteProgram(id));
+        SetRuleCounterBack(RulesPath(), id - 1);
+        ASSERT_EQ(id, m_publisher->AddProgram(kOther, ACTION_PASS, ACTION_PASS, ACTION_DENY, 0));
+    }
+    rounds.End();
+    EXPECT_EQ(0, child.Wait()) << "connects that passed";
+}
+
+// Plays the console's edits, one every few milliseconds, each under the
+// writer flag (held a moment, as a slow write holds it) and counted, with a
+// wait for the readers that gives each of them all the time it needs: every
+// state it leaves the image in refuses the child, but a decision that took
+// the zone from one state and the rule from another would let it pass.
+class CFlippingConsole {
+public:
+    CFlippingConsole(AclHeader *header, DWORD size, DWORD ruleId)
+    {
+        m_view.Attach(header, size, AddressToDword(header));
+        m_rule = nullptr;
+        for (ProgramRule &rule : m_view.ProgramRules())
+            if (rule.ID == ruleId)
+                m_rule = &rule;
+        m_zone = m_view.TnetZones().First;
+        m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~CFlippingConsole()
+    {
+        InterlockedExchange(&m_stop, 1);
+        WaitForSingleObject(m_thread, 60000);
+        CloseHandle(m_thread);
+    }
+    CFlippingConsole(const CFlippingConsole &) = delete;
+    CFlippingConsole &operator=(const CFlippingConsole &) = delete;
+
+    bool Ready() const { return m_rule && m_zone; }
+    LONG Edits() const { return InterlockedCompareExchange(&m_edits, 0, 0); }
+
+private:
+    enum { kPeer = 0x7F000001, kElsewhere = 0x0A090909 };
+    struct State {
+        DWORD Zone;
+        BYTE Inet, Tnet;
+    };
+
+    static DWORD WINAPI Run(LPVOID self)
+    {
+        // The peer is trusted only while the trusted action denies, and in
+        // the internet zone only while the internet action denies.
+        static const State cycle[] = {
+            {kPeer, ACTION_PASS, ACTION_DENY},      {kPeer, ACTION_DENY, ACTION_DENY},
+            {kElsewhere, ACTION_DENY, ACTION_DENY}, {kElsewhere, ACTION_DENY, ACTION_PASS},
+            {kElsewhere, ACTION_DENY, ACTION_DENY}, {kPeer, ACTION_DENY, ACTION_DENY},
+        };
+        CFlippingConsole &console = *static_cast<CFlippingConsole *>(self);
+        for (size_t next = 0; !InterlockedCompareExchange(&console.m_stop, 0, 0); next = (next + 1) % 6) {
+            console.Lock();
+            Sleep(1);
+            console.m_zone->IP1 = cycle[next].Zone;
+            console.m_rule->InetAction = cycle[next].Inet;
+            console.m_rule->TnetAction = cycle[next].Tnet;
+            CountAclEdit(*console.m_view.Header());
+            console.Unlock();
+            InterlockedIncrement(&console.m_edits);
+            Sleep(1);
+        }
+        return 0;
+    }
+
+    volatile LONG *Word() const { return reinterpret_cast<volatile LONG *>(m_view.Header()); }
+    // Takes the flag at once, readers inside or not, and then waits for
+    // them to leave, as the console's writer does, only without a bound.
+    void Lock()
+    {
+        for (;;) {
+            LONG seen = *Word();
+            if ((seen & 0xFFFF) == 0 && InterlockedCompareExchange(Word(), seen | 1, seen) == seen)
+                break;
+            Sleep(0);
+        }
+        for (DWORD start = GetTickCount(); (*Word() & LONG(0xFFFF0000u)) != 0 && GetTickCount() - start < 10000;)
+            Sleep(0);
+    }
+    void Unlock() { InterlockedAnd(Word(), LONG(0xFFFF0000u)); }
+
+    CAclImageView m_view;
+    ProgramRule *m_rule;
+    ZoneEntry *m_zone;
+    HANDLE m_thread;
+    mutable volatile LONG m_edits = 0;
+    volatile LONG m_stop = 0;
+};
+
+// Blocked host names that no peer matches: the zone walk of a decision
+// takes a while, so the console's edits meet it there.
+void StoreUnmatchedHosts(const std::string &zonesPath, int count)
+{
+    CSqliteDatabase zones;
+    zones.Open(zonesPath.c_str());
+    zones.Execute("begin;");
+    const std::string site = std::string(200, 'h') + ".example";
+    for (int i = 0; i < count; ++i)
+        zones.Execute(("insert into BnetZone(ID,Name,Type,IP1,IP2,Site) values(" + std::to_string(1000 + i) +
+                       ",'Host " + std::to_string(i) + "',3,0,0,'" + site + "');")
+                          .c_str());
+    zones.Execute("commit;");
+}
+
+TEST_F(ProviderLifetime, OneDecisionReadsOneVersionOfTheImage)
+{
+    StoreZone(FALSE, "Peer", ZONE_ENTRY_ADDRESS, 0x7F000001, 0, "");
+    StoreUnmatchedHosts(FirewallPath(), 10000);
+    const DWORD rule = StoreRule(TestProgramPath().c_str(), ACTION_DENY, ACTION_DENY, ACTION_DENY, 0);
+    ASSERT_NO_FATAL_FAILURE(BuildPublisher());
+    {
+        // The internet action, when it passes, lets a TCP client out on any port.
+        NetRuleSettings settings;
+        settings.ID = rule;
+        settings.TcpAccess = 1;
+        ASSERT_TRUE(m_publisher->SetInternetSettings(rule, settings));
+    }
+    m_provider.SetWorkMode(WORK_MODE_NORMAL);
+    CFlippingConsole console(m_publisher->GetHeader(), m_publisher->GetSize(), rule);
+    ASSERT_TRUE(console.Ready());
+    std::string output;
+    std::string arguments = std::string(kStressSwitch) + " " + std::to_string(m_listener.Port()) + " 1 100";
+    ASSERT_EQ(0, RunProgram(TestProgramPath(), arguments, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("passed=0 other=0 threads=1")) << output;
+    EXPECT_GT(console.Edits(), 20);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && (strcmp(argv[1], kRoundsSwitch) == 0 || (argc >= 5 && strcmp(argv[1], kStressSwitch) == 0)))
+        return RunChild(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
