@@ -74,7 +74,7 @@ private:
 
     HWND m_window = nullptr;
     RecordingView m_view;
-    std::unique_ptr<CUpdateSteps> m_steps;
+    std::shared_ptr<CUpdateSteps> m_steps;
     bool m_runSteps;
     bool m_closed = false;
     int m_stepMessages = 0;

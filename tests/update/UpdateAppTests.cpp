@@ -14,6 +14,7 @@
 #include "UpdateManifest.h"
 
 #include <shlobj.h>
+#include <algorithm>
 #include <wininet.h>
 
 namespace {
@@ -36,6 +37,8 @@ std::string ShippedText(const char *key)
 class UpdaterApp : public UpdateRunFixture
 {
 public:
+    // Where the updater keeps what it fetches.
+    OwnTempFolder temp;
     std::unique_ptr<ProgramCopy> updater;
 
     void LayOutProgramFolder(bool withShippedFiles = true)
@@ -96,6 +99,37 @@ public:
                             UpdateTestFolder::LongPath(program.Path()) + "UpdateBack");
     }
 };
+
+// Whether the download cache still holds a file for the url.
+bool CacheHoldsCopyOf(const std::string &url)
+{
+    DWORD size = 0;
+    if (GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size) ||
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return false;
+    std::vector<char> buffer(size);
+    auto *entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA *>(buffer.data());
+    return GetUrlCacheEntryInfoA(url.c_str(), entry, &size) && entry->lpszLocalFileName &&
+           GetFileAttributesA(entry->lpszLocalFileName) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The download cache's files whose names start with the text, also those
+// no cache entry names any more; removed first when asked.
+int CacheFilesNamed(const char *start, bool remove = false)
+{
+    char folder[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_INTERNET_CACHE, nullptr, 0, folder);
+    CString root = CString(folder) + "\\";
+    int count = 0;
+    for (const CString &relative : ListTreeFiles(root)) {
+        CString name = relative.Mid(relative.ReverseFind('\\') + 1);
+        if (name.Left(static_cast<int>(strlen(start))) != start)
+            continue;
+        if (!remove || !DeleteFileA(root + relative))
+            ++count;
+    }
+    return count;
+}
 
 TEST(UpdateDialogPlacement, CentresTheDialogOnTheFullScreenArea)
 {
@@ -290,6 +324,57 @@ TEST_F(UpdaterApp, EscapeMidDownloadEndsTheUpdaterWithNothingChanged)
     EXPECT_EQ(0u, updater->WaitForExit(5000));
     EXPECT_EQ(kOldFiles, ProgramFiles());
     EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+    // Nothing of the part of the body that had come stays anywhere.
+    EXPECT_FALSE(CacheHoldsCopyOf(http.Url("/mirror/core.dll")));
+    EXPECT_EQ(0, CacheFilesNamed("core"));
+    EXPECT_EQ("", temp.FilesNamed("upd"));
+}
+
+TEST_F(UpdaterApp, EscapeWhileTheConsoleDoesNotAnswerEndsTheUpdaterAtOnce)
+{
+    Publish();
+    LayOutProgramFolder();
+    program.Write("standin.mode", "hang");
+    StartConsole();
+    HWND dialog = StartUpdater();
+    ASSERT_TRUE(WaitForStepText(dialog, "STEP_STOP_EXX"));
+    ASSERT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A"));
+    SaveTestScreen(dialog, "stopping-programs");
+    BringToFront(dialog);
+    DWORD start = GetTickCount();
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(0u, updater->WaitForExit(5000));
+    EXPECT_LT(GetTickCount() - start, 3000u);
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+    EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+    // Not ended by an updater that had already gone.
+    EXPECT_TRUE(console->Running());
+}
+
+TEST_F(UpdaterApp, ADescriptionOfTenThousandFilesKeepsTheDialogAnswering)
+{
+    // Ten thousand new files and no mirror to fetch them from: the run
+    // reads the description and ends in a box.
+    server.mirrors.clear();
+    for (int i = static_cast<int>(server.files.size()) + 1; i <= MANIFEST_MAX_ENTRIES; ++i)
+        server.files.push_back({"files\\f" + std::to_string(i) + ".dll", "2004-02-01 10:00", "1"});
+    Publish();
+    ASSERT_GT(server.Text().size(), 500u * 1024);
+    LayOutProgramFolder();
+    HWND dialog = StartUpdater();
+    ASSERT_TRUE(WaitForStepText(dialog, "MINFOR_CHECK"));
+    DWORD start = GetTickCount();
+    bool answering = true;
+    ForeignBox box;
+    while (!WaitForForeignBox(updater->ProcessId(), box, 100) && GetTickCount() - start < 60000) {
+        DWORD_PTR result = 0;
+        answering = answering &&
+                    SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+    }
+    EXPECT_LT(GetTickCount() - start, 15000u);
+    EXPECT_TRUE(answering);
+    AnswerBox("ERR_DOWNLOAD_FAILED");
+    EXPECT_EQ(kOldFiles, ProgramFiles());
 }
 
 TEST_F(UpdaterApp, EachBoxIsShownAndAnswered)
@@ -449,54 +534,75 @@ TEST_F(UpdaterApp, EscapeEndsTheUpdaterWhileADownloadHearsLittleOrNothing)
         PressKey(VK_ESCAPE);
         EXPECT_EQ(0u, updater->WaitForExit(5000));
         EXPECT_EQ(kOldFiles, ProgramFiles());
+        // The copy goes with the process, though its thread was let go.
+        EXPECT_EQ("", temp.FilesNamed("upd"));
     }
 }
 
-// Whether the download cache still holds a file for the url.
-bool CacheHoldsCopyOf(const std::string &url)
+TEST_F(UpdaterApp, ABodyFarLargerThanItsSizeFailsAtItsSizeAndNoCopyStays)
 {
-    DWORD size = 0;
-    if (GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size) ||
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-        return false;
-    std::vector<char> buffer(size);
-    auto *entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA *>(buffer.data());
-    return GetUrlCacheEntryInfoA(url.c_str(), entry, &size) && entry->lpszLocalFileName &&
-           GetFileAttributesA(entry->lpszLocalFileName) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The download cache's files whose names start with the text, also those
-// no cache entry names any more; removed first when asked.
-int CacheFilesNamed(const char *start, bool remove = false)
-{
-    char folder[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_INTERNET_CACHE, nullptr, 0, folder);
-    CString root = CString(folder) + "\\";
-    int count = 0;
-    for (const CString &relative : ListTreeFiles(root)) {
-        CString name = relative.Mid(relative.ReverseFind('\\') + 1);
-        if (name.Left(static_cast<int>(strlen(start))) != start)
-            continue;
-        if (!remove || !DeleteFileA(root + relative))
-            ++count;
+    struct Row {
+        const char *path;
+        LoopbackHttpServer::Way way;
+        const char *box;
+    } rows[] = {
+        {"/mirror/core.dll", LoopbackHttpServer::ENDLESS, "ERR_DOWNLOAD_FAILED"},
+        {"/mirror/core.dll", LoopbackHttpServer::ENDLESS_ANNOUNCED, "ERR_DOWNLOAD_FAILED"},
+        {"/release/QfwUpdate.ini", LoopbackHttpServer::ENDLESS, "ERR_CHECK_FAILED"},
+        {"/release/QfwUpdate.ini", LoopbackHttpServer::ENDLESS_ANNOUNCED, "ERR_CHECK_FAILED"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " " + std::to_string(row.way));
+        CacheFilesNamed("core", true);
+        UpdateTestFolder::RemoveTree(program.Path());
+        CreateDirectoryA(program.Path().c_str(), nullptr);
+        Publish();
+        http.Serve(row.path, "", row.way);
+        unsigned long long sentBefore = http.BytesSent(row.path);
+        LayOutProgramFolder();
+        ASSERT_TRUE(updater->Launch());
+        AnswerBox(row.box, 60000);
+        // The entry is 3,000 bytes and a description 4 MB at most: what the
+        // server could send beyond that is what the sockets hold.
+        EXPECT_LT(http.BytesSent(row.path) - sentBefore, 16ull * 1024 * 1024);
+        EXPECT_EQ(kOldFiles, ProgramFiles());
+        for (const char *path :
+             {"/release/QfwUpdate.ini", "/mirror/core.dll", "/mirror/Skins/Default/New.bmp"})
+            EXPECT_FALSE(CacheHoldsCopyOf(http.Url(path))) << path;
+        EXPECT_EQ(0, CacheFilesNamed("core"));
+        EXPECT_EQ("", temp.FilesNamed("upd"));
     }
-    return count;
 }
 
-TEST_F(UpdaterApp, ADownloadThatRunsPastItsSizeFailsAndNoFetchedCopyStays)
+TEST_F(UpdaterApp, ARedirectLoopOrADownloadPastItsDeadlineFailsInABox)
 {
-    CacheFilesNamed("core", true);
-    Publish();
-    http.Serve("/mirror/core.dll", "", LoopbackHttpServer::ENDLESS);
-    LayOutProgramFolder();
-    ASSERT_TRUE(updater->Launch());
-    AnswerBox("ERR_DOWNLOAD_FAILED", 60000);
-    EXPECT_EQ(kOldFiles, ProgramFiles());
-    for (const char *path :
-         {"/release/QfwUpdate.ini", "/mirror/core.dll", "/mirror/Skins/Default/New.bmp"})
-        EXPECT_FALSE(CacheHoldsCopyOf(http.Url(path))) << path;
-    // Not even a part of the body that ran on.
-    EXPECT_EQ(0, CacheFilesNamed("core"));
+    struct Row {
+        const char *path;
+        LoopbackHttpServer::Way way;
+        const char *box;
+    } rows[] = {
+        {"/mirror/core.dll", LoopbackHttpServer::REDIRECT_LOOP, "ERR_DOWNLOAD_FAILED"},
+        {"/release/QfwUpdate.ini", LoopbackHttpServer::REDIRECT_LOOP, "ERR_CHECK_FAILED"},
+        // 3,000 bytes at two a second.
+        {"/mirror/core.dll", LoopbackHttpServer::DRIP, "ERR_DOWNLOAD_FAILED"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " " + std::to_string(row.way));
+        UpdateTestFolder::RemoveTree(program.Path());
+        CreateDirectoryA(program.Path().c_str(), nullptr);
+        Publish();
+        http.Serve(row.path, row.way == LoopbackHttpServer::DRIP ? newCore : "", row.way);
+        size_t requestsBefore = http.Requests().size();
+        LayOutProgramFolder();
+        ASSERT_TRUE(updater->Launch());
+        AnswerBox(row.box, 90000);
+        EXPECT_EQ(kOldFiles, ProgramFiles());
+        std::vector<std::string> requests = http.Requests();
+        size_t asked = static_cast<size_t>(
+            std::count(requests.begin() + requestsBefore, requests.end(), row.path));
+        EXPECT_LE(asked, row.way == LoopbackHttpServer::DRIP ? 1u : 6u);
+        EXPECT_EQ("", temp.FilesNamed("upd"));
+    }
 }
 
 TEST_F(UpdaterApp, AConsoleThatHangsWhileHiddenIsEndedAndTheUpdateGoesOn)
