@@ -8,128 +8,15 @@
 #include "UpdateMarkers.h"
 #include "UpdateResources.h"
 #include "FolderTree.h"
-#include "UpdateRunFixture.h"
+#include "UpdaterAppFixture.h"
 
 #include "PathText.h"
 #include "UpdateManifest.h"
 
 #include <shlobj.h>
-#include <algorithm>
 #include <wininet.h>
 
 namespace {
-
-// The shipped texts and picture, from <build>/program beside <build>/bin.
-std::string ShippedFile(const char *name)
-{
-    return std::string(GetModuleDir(nullptr, false)) + "..\\program\\" + name;
-}
-
-std::string ShippedText(const char *key)
-{
-    char text[1024] = {};
-    GetPrivateProfileStringA("UPDATE", key, "", text, sizeof text - 1,
-                             ShippedFile("Language.ini").c_str());
-    return text;
-}
-
-// The real Update.exe in the program folder of the release fixture.
-class UpdaterApp : public UpdateRunFixture
-{
-public:
-    // Where the updater keeps what it fetches.
-    OwnTempFolder temp;
-    std::unique_ptr<ProgramCopy> updater;
-
-    void LayOutProgramFolder(bool withShippedFiles = true)
-    {
-        if (withShippedFiles) {
-            program.Write("Language.ini", UpdateTestFolder::Read(ShippedFile("Language.ini")));
-            program.Write("Skins\\Default\\BigIcon.bmp",
-                          UpdateTestFolder::Read(ShippedFile("Skins\\Default\\BigIcon.bmp")));
-        }
-        updater.reset(new ProgramCopy(program.Path(), "Update.exe", "Update.exe"));
-    }
-
-    // Starts Update.exe and waits for its dialog.
-    HWND StartUpdater()
-    {
-        EXPECT_TRUE(updater->Launch());
-        HWND dialog = nullptr;
-        EXPECT_TRUE(PumpUntil(
-            [&] { return (dialog = updater->WindowWithProperty(UPDATE_INSTANCE_MARKER)) != nullptr; },
-            10000));
-        return dialog;
-    }
-
-    std::string StepText(HWND dialog) { return WindowText(GetDlgItem(dialog, IDC_STEP_TEXT)); }
-
-    bool WaitForStepText(HWND dialog, const char *key, DWORD milliseconds = 30000)
-    {
-        return PumpUntil([&] { return StepText(dialog) == ShippedText(key); }, milliseconds);
-    }
-
-    // Waits for the box, saves it, checks its text and caption, clicks OK
-    // and waits for the updater to end.
-    // The text is the key's, or the one given.
-    void AnswerBox(const char *key, DWORD milliseconds = 60000, std::string text = "")
-    {
-        AnswerBoxAndGoOn(key, milliseconds, text);
-        EXPECT_EQ(0u, updater->WaitForExit(10000));
-    }
-
-    // The same for a box after which the updater runs on.
-    void AnswerBoxAndGoOn(const char *key, DWORD milliseconds = 60000, std::string text = "")
-    {
-        ForeignBox box;
-        ASSERT_TRUE(WaitForForeignBox(updater->ProcessId(), box, milliseconds)) << key;
-        SaveTestScreen(box.window, key);
-        EXPECT_EQ(text.empty() ? ShippedText(key) : text, box.text);
-        EXPECT_EQ("Update", box.caption);
-        ClickOk(box);
-        // The box is gone before the next one is looked for.
-        PumpUntil([&] { return !IsWindow(box.window); }, 5000);
-    }
-
-    // The box text that names the back-up folder.
-    std::string RestoreFailedText()
-    {
-        std::string text = ShippedText("ERR_RESTORE_FAILED");
-        return text.replace(text.find("%s"), 2,
-                            UpdateTestFolder::LongPath(program.Path()) + "UpdateBack");
-    }
-};
-
-// Whether the download cache still holds a file for the url.
-bool CacheHoldsCopyOf(const std::string &url)
-{
-    DWORD size = 0;
-    if (GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size) ||
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-        return false;
-    std::vector<char> buffer(size);
-    auto *entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA *>(buffer.data());
-    return GetUrlCacheEntryInfoA(url.c_str(), entry, &size) && entry->lpszLocalFileName &&
-           GetFileAttributesA(entry->lpszLocalFileName) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The download cache's files whose names start with the text, also those
-// no cache entry names any more; removed first when asked.
-int CacheFilesNamed(const char *start, bool remove = false)
-{
-    char folder[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_INTERNET_CACHE, nullptr, 0, folder);
-    CString root = CString(folder) + "\\";
-    int count = 0;
-    for (const CString &relative : ListTreeFiles(root)) {
-        CString name = relative.Mid(relative.ReverseFind('\\') + 1);
-        if (name.Left(static_cast<int>(strlen(start))) != start)
-            continue;
-        if (!remove || !DeleteFileA(root + relative))
-            ++count;
-    }
-    return count;
-}
 
 TEST(UpdateDialogPlacement, CentresTheDialogOnTheFullScreenArea)
 {
@@ -330,53 +217,6 @@ TEST_F(UpdaterApp, EscapeMidDownloadEndsTheUpdaterWithNothingChanged)
     EXPECT_EQ("", temp.FilesNamed("upd"));
 }
 
-TEST_F(UpdaterApp, EscapeWhileTheConsoleDoesNotAnswerEndsTheUpdaterAtOnce)
-{
-    Publish();
-    LayOutProgramFolder();
-    program.Write("standin.mode", "hang");
-    StartConsole();
-    HWND dialog = StartUpdater();
-    ASSERT_TRUE(WaitForStepText(dialog, "STEP_STOP_EXX"));
-    ASSERT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A"));
-    SaveTestScreen(dialog, "stopping-programs");
-    BringToFront(dialog);
-    DWORD start = GetTickCount();
-    PressKey(VK_ESCAPE);
-    EXPECT_EQ(0u, updater->WaitForExit(5000));
-    EXPECT_LT(GetTickCount() - start, 3000u);
-    EXPECT_EQ(kOldFiles, ProgramFiles());
-    EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
-    // Not ended by an updater that had already gone.
-    EXPECT_TRUE(console->Running());
-}
-
-TEST_F(UpdaterApp, ADescriptionOfTenThousandFilesKeepsTheDialogAnswering)
-{
-    // Ten thousand new files and no mirror to fetch them from: the run
-    // reads the description and ends in a box.
-    server.mirrors.clear();
-    for (int i = static_cast<int>(server.files.size()) + 1; i <= MANIFEST_MAX_ENTRIES; ++i)
-        server.files.push_back({"files\\f" + std::to_string(i) + ".dll", "2004-02-01 10:00", "1"});
-    Publish();
-    ASSERT_GT(server.Text().size(), 500u * 1024);
-    LayOutProgramFolder();
-    HWND dialog = StartUpdater();
-    ASSERT_TRUE(WaitForStepText(dialog, "MINFOR_CHECK"));
-    DWORD start = GetTickCount();
-    bool answering = true;
-    ForeignBox box;
-    while (!WaitForForeignBox(updater->ProcessId(), box, 100) && GetTickCount() - start < 60000) {
-        DWORD_PTR result = 0;
-        answering = answering &&
-                    SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
-    }
-    EXPECT_LT(GetTickCount() - start, 15000u);
-    EXPECT_TRUE(answering);
-    AnswerBox("ERR_DOWNLOAD_FAILED");
-    EXPECT_EQ(kOldFiles, ProgramFiles());
-}
-
 TEST_F(UpdaterApp, EachBoxIsShownAndAnswered)
 {
     struct Row {
@@ -535,72 +375,6 @@ TEST_F(UpdaterApp, EscapeEndsTheUpdaterWhileADownloadHearsLittleOrNothing)
         EXPECT_EQ(0u, updater->WaitForExit(5000));
         EXPECT_EQ(kOldFiles, ProgramFiles());
         // The copy goes with the process, though its thread was let go.
-        EXPECT_EQ("", temp.FilesNamed("upd"));
-    }
-}
-
-TEST_F(UpdaterApp, ABodyFarLargerThanItsSizeFailsAtItsSizeAndNoCopyStays)
-{
-    struct Row {
-        const char *path;
-        LoopbackHttpServer::Way way;
-        const char *box;
-    } rows[] = {
-        {"/mirror/core.dll", LoopbackHttpServer::ENDLESS, "ERR_DOWNLOAD_FAILED"},
-        {"/mirror/core.dll", LoopbackHttpServer::ENDLESS_ANNOUNCED, "ERR_DOWNLOAD_FAILED"},
-        {"/release/QfwUpdate.ini", LoopbackHttpServer::ENDLESS, "ERR_CHECK_FAILED"},
-        {"/release/QfwUpdate.ini", LoopbackHttpServer::ENDLESS_ANNOUNCED, "ERR_CHECK_FAILED"},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.path) + " " + std::to_string(row.way));
-        CacheFilesNamed("core", true);
-        UpdateTestFolder::RemoveTree(program.Path());
-        CreateDirectoryA(program.Path().c_str(), nullptr);
-        Publish();
-        http.Serve(row.path, "", row.way);
-        unsigned long long sentBefore = http.BytesSent(row.path);
-        LayOutProgramFolder();
-        ASSERT_TRUE(updater->Launch());
-        AnswerBox(row.box, 60000);
-        // The entry is 3,000 bytes and a description 4 MB at most: what the
-        // server could send beyond that is what the sockets hold.
-        EXPECT_LT(http.BytesSent(row.path) - sentBefore, 16ull * 1024 * 1024);
-        EXPECT_EQ(kOldFiles, ProgramFiles());
-        for (const char *path :
-             {"/release/QfwUpdate.ini", "/mirror/core.dll", "/mirror/Skins/Default/New.bmp"})
-            EXPECT_FALSE(CacheHoldsCopyOf(http.Url(path))) << path;
-        EXPECT_EQ(0, CacheFilesNamed("core"));
-        EXPECT_EQ("", temp.FilesNamed("upd"));
-    }
-}
-
-TEST_F(UpdaterApp, ARedirectLoopOrADownloadPastItsDeadlineFailsInABox)
-{
-    struct Row {
-        const char *path;
-        LoopbackHttpServer::Way way;
-        const char *box;
-    } rows[] = {
-        {"/mirror/core.dll", LoopbackHttpServer::REDIRECT_LOOP, "ERR_DOWNLOAD_FAILED"},
-        {"/release/QfwUpdate.ini", LoopbackHttpServer::REDIRECT_LOOP, "ERR_CHECK_FAILED"},
-        // 3,000 bytes at two a second.
-        {"/mirror/core.dll", LoopbackHttpServer::DRIP, "ERR_DOWNLOAD_FAILED"},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.path) + " " + std::to_string(row.way));
-        UpdateTestFolder::RemoveTree(program.Path());
-        CreateDirectoryA(program.Path().c_str(), nullptr);
-        Publish();
-        http.Serve(row.path, row.way == LoopbackHttpServer::DRIP ? newCore : "", row.way);
-        size_t requestsBefore = http.Requests().size();
-        LayOutProgramFolder();
-        ASSERT_TRUE(updater->Launch());
-        AnswerBox(row.box, 90000);
-        EXPECT_EQ(kOldFiles, ProgramFiles());
-        std::vector<std::string> requests = http.Requests();
-        size_t asked = static_cast<size_t>(
-            std::count(requests.begin() + requestsBefore, requests.end(), row.path));
-        EXPECT_LE(asked, row.way == LoopbackHttpServer::DRIP ? 1u : 6u);
         EXPECT_EQ("", temp.FilesNamed("upd"));
     }
 }
