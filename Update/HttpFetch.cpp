@@ -166,11 +166,31 @@ private:
     DWORD m_deadline = 0;
 };
 
+// A session that goes through the proxy the user's Internet settings name,
+// as the system's other downloads do, or the HTTP client's own default.
+HINTERNET OpenSession()
+{
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG settings = {};
+    HINTERNET session = nullptr;
+    if (WinHttpGetIEProxyConfigForCurrentUser(&settings) && settings.lpszProxy)
+        session = WinHttpOpen(L"Update", WINHTTP_ACCESS_TYPE_NAMED_PROXY, settings.lpszProxy,
+                              settings.lpszProxyBypass ? settings.lpszProxyBypass
+                                                       : WINHTTP_NO_PROXY_BYPASS,
+                              0);
+    for (LPWSTR text : {settings.lpszAutoConfigUrl, settings.lpszProxy, settings.lpszProxyBypass}) {
+        if (text)
+            GlobalFree(text);
+    }
+    if (session)
+        return session;
+    return WinHttpOpen(L"Update", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                       WINHTTP_NO_PROXY_BYPASS, 0);
+}
+
 FetchResult CFetch::Run(const CString &url)
 {
     m_deadline = m_limits.baseTime;
-    CHttpHandle session(WinHttpOpen(L"Update", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    CHttpHandle session(OpenSession());
     if (!session)
         return FETCH_FAILED;
     int quiet = static_cast<int>(m_limits.quietLimit);
