@@ -225,8 +225,15 @@ void CUpdateSteps::RunStep()
         Post(WM_UPDATE_STEP);
         break;
     case 18:
-        RestartStoppedConsole();
-        ShowStep();
+    case 22:
+        // The box waits for the console the run stopped, which is started
+        // again off this thread: the dialog answers meanwhile.
+        if (ConsoleRestartDue()) {
+            m_consoleRestarted = true;
+            StartWorker(RestartWorker);
+        } else {
+            ShowStep();
+        }
         break;
     case 19:
         ShowStep();
@@ -235,10 +242,6 @@ void CUpdateSteps::RunStep()
         else
             EndRun();
         break;
-    case 22:
-        RestartStoppedConsole();
-        ShowStep();
-        break;
     case 23:
         ShowStep();
         StartWorker(ClearWorker);
@@ -246,8 +249,7 @@ void CUpdateSteps::RunStep()
     case 24:
         ShowStep();
         m_consoleRestarted = true;
-        m_step = RestartMainProgram(m_dir) ? 27 : 26;
-        ShowStep();
+        StartWorker(RestartWorker);
         break;
     default:
         break;
@@ -414,16 +416,14 @@ void CUpdateSteps::PlaceFetchedFile()
     m_manifest.RefreshEntry(entry);
 }
 
-void CUpdateSteps::RestartStoppedConsole(bool wait)
+bool CUpdateSteps::ConsoleRestartDue() const { return m_programsAsked && !m_consoleRestarted; }
+
+void CUpdateSteps::StartStoppedConsole()
 {
-    if (!m_programsAsked || m_consoleRestarted)
+    if (!ConsoleRestartDue())
         return;
     m_consoleRestarted = true;
-    if (IsConsoleRunning())
-        return;
-    if (wait)
-        RestartMainProgram(m_dir);
-    else
+    if (!IsConsoleRunning())
         StartMainProgram(m_dir);
 }
 
@@ -707,6 +707,23 @@ void CUpdateSteps::ForgetFilesLeftAlone(const std::vector<CString> &paths)
     m_manifest.WriteLocal();
 }
 
+UINT __cdecl CUpdateSteps::RestartWorker(LPVOID parameter)
+{
+    HeldSteps held = *TakeSteps(parameter);
+    CUpdateSteps &steps = *held;
+    // Step 24 starts the console of the new release and learns whether it
+    // runs; a box step starts the one it stopped, unless it runs already.
+    int step = steps.m_step;
+    if (step == 24)
+        step = RestartMainProgram(steps.m_dir) ? 27 : 26;
+    else if (!IsConsoleRunning())
+        RestartMainProgram(steps.m_dir);
+    InterlockedExchange(&steps.m_step, step);
+    InterlockedExchange(&steps.m_workerBusy, FALSE);
+    steps.Post(WM_SHOW_STEP);
+    return 0;
+}
+
 UINT __cdecl CUpdateSteps::ClearWorker(LPVOID parameter)
 {
     HeldSteps held = *TakeSteps(parameter);
@@ -735,7 +752,7 @@ bool CUpdateSteps::RequestClose()
     WaitForWorker(kWorkerCloseWait);
     // A console the run stopped is started again, but not waited for.
     if (m_step < 19)
-        RestartStoppedConsole(false);
+        StartStoppedConsole();
     return true;
 }
 

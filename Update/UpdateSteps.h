@@ -85,9 +85,10 @@ private:
     BOOL NextDownload(CString &url);
     void FetchNextOrFinish();
     void PlaceFetchedFile();
-    // Starts the console again when the run stopped it; waiting for it to
-    // run, or only starting it when the dialog closes.
-    void RestartStoppedConsole(bool wait = true);
+    // The run stopped the console and has not started it again.
+    bool ConsoleRestartDue() const;
+    // Starts it again, when it does not run, without waiting for it.
+    void StartStoppedConsole();
     void EndRun();
 
     // Workers, started with a new shared pointer to this object as their
@@ -96,6 +97,8 @@ private:
     static UINT __cdecl StopProgramsWorker(LPVOID steps);
     static UINT __cdecl BackupInstallWorker(LPVOID steps);
     static UINT __cdecl ClearWorker(LPVOID steps);
+    // Starts the console and shows the step that follows (steps 18, 22, 24).
+    static UINT __cdecl RestartWorker(LPVOID steps);
     void StartWorker(AFX_THREADPROC procedure);
     // The worker's last act: the next step, and the message that runs it.
     void FinishWorker(int nextStep);

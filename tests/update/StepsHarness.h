@@ -61,7 +61,7 @@ public:
     // Pumps until the run closes the window or stops at a step that ends it.
     bool RunToEnd(DWORD milliseconds);
 
-    // The steps run, in order, as "0 2 3 ...".
+    // The steps run or shown from a worker, in order, as "0 2 3 ...".
     std::string StepsRun() const;
     int StepMessages() const { return m_stepMessages; }
     bool Closed() const { return m_closed; }

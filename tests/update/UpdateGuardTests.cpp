@@ -123,4 +123,27 @@ TEST_F(UpdaterApp, ARedirectLoopOrADownloadPastItsDeadlineFailsInABox)
     }
 }
 
+TEST_F(UpdaterApp, TheDialogAnswersWhileItWaitsForTheConsoleToStart)
+{
+    // No console to start: the run waits for one that never comes.
+    Publish();
+    LayOutProgramFolder();
+    HWND dialog = StartUpdater();
+    ASSERT_TRUE(WaitForStepText(dialog, "STEP_RESTART", 60000));
+    SaveTestScreen(dialog, "restarting");
+    DWORD start = GetTickCount();
+    int unanswered = 0;
+    ForeignBox box;
+    while (!WaitForForeignBox(updater->ProcessId(), box, 100) && GetTickCount() - start < 60000) {
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result))
+            ++unanswered;
+    }
+    // The wait was long enough to be seen, and the dialog answered through it.
+    EXPECT_GT(GetTickCount() - start, 3000u);
+    EXPECT_EQ(0, unanswered);
+    AnswerBox("ERR_RESTART_FAILED");
+    EXPECT_EQ(kNewFiles, ProgramFiles());
+}
+
 } // namespace
