@@ -1,8 +1,9 @@
 #include "DownloadJob.h"
 #include "ConsoleMessages.h"
-#include "DownloadCallback.h"
+#include "DownloadProgress.h"
+#include "HttpFetch.h"
 
-#include <wininet.h>
+#include <urlmon.h>
 
 DownloadJob::DownloadJob(HWND window, HANDLE stopEvent, const CString &url, ULONG maxBytes,
                          UINT serial)
@@ -15,52 +16,73 @@ DownloadJob::DownloadJob(HWND window, HANDLE stopEvent, const CString &url, ULON
 
 DownloadJob::~DownloadJob()
 {
+    if (!result.IsEmpty())
+        DeleteFileA(result);
     if (stopEvent)
         CloseHandle(stopEvent);
 }
 
 namespace {
 
-// What a failed download wrote stays in no cache. The download's own
-// threads may still hold the copy open for a moment after the failure, so
-// that a delete fails or the copy comes back: the copy is deleted again
-// until it is gone, for a while at most.
-void RemoveFailedCopy(const CString &url, const CString &copy, const std::wstring &cacheFile)
+// A new empty file in the temporary folder, made here and so known to be
+// the job's own; empty when none can be made.
+CString NewCopy()
 {
-    const DWORD kLimitMs = 3000, kStepMs = 50;
-    for (DWORD waited = 0;; waited += kStepMs) {
-        if (!copy.IsEmpty())
-            DeleteFileA(copy);
-        if (!cacheFile.empty())
-            DeleteFileW(cacheFile.c_str());
-        DeleteUrlCacheEntryA(url);
-        const bool copyGone = copy.IsEmpty() || GetFileAttributesA(copy) == INVALID_FILE_ATTRIBUTES;
-        const bool cacheGone = cacheFile.empty() || GetFileAttributesW(cacheFile.c_str()) == INVALID_FILE_ATTRIBUTES;
-        if ((copyGone && cacheGone) || waited >= kLimitMs)
-            return;
-        Sleep(kStepMs);
-    }
+    char folder[MAX_PATH + 1] = {}, path[MAX_PATH + 1] = {};
+    DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder || !GetTempFileNameA(folder, "upd", 0, path))
+        return CString();
+    return CString(path);
+}
+
+// Marks the open file to go when its handle closes, or takes the mark back.
+bool MarkForDeletion(HANDLE file, bool remove)
+{
+    FILE_DISPOSITION_INFO disposition = {remove};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != FALSE;
 }
 
 } // namespace
+
+void DownloadJob::Run()
+{
+    CString copy = NewCopy();
+    if (copy.IsEmpty())
+        return;
+    HANDLE file = CreateFileA(copy, GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DeleteFileA(copy);
+        return;
+    }
+    MarkForDeletion(file, true);
+    // Each chunk is reported synchronously, and a stop is seen between two.
+    auto progress = [this](ULONG received, ULONG announced) {
+        DownloadProgress record = {received, announced, BINDSTATUS_DOWNLOADINGDATA, L""};
+        SendMessageA(window, WM_DOWNLOAD_PROGRESS, serial, reinterpret_cast<LPARAM>(&record));
+        if (stopEvent && WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) {
+            SendMessageA(window, WM_DOWNLOAD_PROGRESS, serial, 0);
+            return false;
+        }
+        return true;
+    };
+    FetchLimits limits = {maxBytes, DOWNLOAD_QUIET_LIMIT, DOWNLOAD_BASE_TIME,
+                          DOWNLOAD_SLOWEST_RATE};
+    bool whole = FetchUrl(url, file, limits, progress) == FETCH_DONE && MarkForDeletion(file, false);
+    CloseHandle(file);
+    if (whole)
+        result = copy;
+    else
+        DeleteFileA(copy);
+}
 
 UINT __cdecl DownloadWorker(LPVOID parameter)
 {
     std::unique_ptr<std::shared_ptr<DownloadJob>> held(
         static_cast<std::shared_ptr<DownloadJob> *>(parameter));
     DownloadJob &job = **held;
-    // The moniker download needs COM on the calling thread.
-    HRESULT com = CoInitialize(nullptr);
-    CDownloadCallback callback(job.window, job.stopEvent, job.maxBytes, job.serial, &job.watch);
-    HRESULT result = URLDownloadToCacheFileA(nullptr, job.url, job.result.GetBuffer(MAX_PATH),
-                                             MAX_PATH, 0, &callback);
-    job.result.ReleaseBuffer();
-    if (FAILED(result) || callback.TooLong()) {
-        RemoveFailedCopy(job.url, SUCCEEDED(result) ? job.result : CString(), callback.CacheFile());
-        job.result.Empty();
-    }
-    if (SUCCEEDED(com))
-        CoUninitialize();
+    job.Run();
     PostMessageA(job.window, WM_DOWNLOAD_DONE, job.serial, 0);
     return 0;
 }

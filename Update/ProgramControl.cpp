@@ -81,9 +81,24 @@ bool IsWindowOfProgram(HWND window, const CString &folder, LPCSTR fileName)
     return ours;
 }
 
-BOOL StartAndWait(const CString &program)
+void Start(const CString &program)
 {
     ShellExecuteA(nullptr, "open", program, "", "", SW_SHOWNORMAL);
+}
+
+// Waits the time; TRUE when the event, if any, is set meanwhile.
+bool WaitUnlessGivenUp(HANDLE giveUp, DWORD milliseconds)
+{
+    if (!giveUp) {
+        Sleep(milliseconds);
+        return false;
+    }
+    return WaitForSingleObject(giveUp, milliseconds) == WAIT_OBJECT_0;
+}
+
+BOOL StartAndWait(const CString &program)
+{
+    Start(program);
     Sleep(300);
     for (int i = 0; i < 50; ++i) {
         if (IsConsoleRunning())
@@ -102,7 +117,7 @@ BOOL IsProgramRunning(const CString &folder, LPCSTR fileName)
     return found;
 }
 
-BOOL EndProgram(const CString &folder, LPCSTR fileName)
+BOOL EndProgram(const CString &folder, LPCSTR fileName, HANDLE giveUp)
 {
     DWORD target = 0;
     Place place = OUTSIDE;
@@ -124,9 +139,11 @@ BOOL EndProgram(const CString &folder, LPCSTR fileName)
     DWORD code = STILL_ACTIVE;
     for (int i = 0; i < 10 && code == STILL_ACTIVE; ++i) {
         TerminateProcess(process, 1);
-        Sleep(1000);
+        bool givenUp = WaitUnlessGivenUp(giveUp, 1000);
         if (!GetExitCodeProcess(process, &code))
             code = STILL_ACTIVE;
+        if (givenUp)
+            break;
     }
     CloseHandle(process);
     return code != STILL_ACTIVE;
@@ -173,3 +190,5 @@ BOOL RestartMainProgram(const CString &folder)
         return TRUE;
     return StartAndWait(program);
 }
+
+void StartMainProgram(const CString &folder) { Start(folder + "QFW.exe"); }

@@ -15,11 +15,11 @@
 BOOL IsProgramRunning(const CString &folder, LPCSTR fileName);
 
 // Ends the first running program of the folder of this file name: up to
-// ten tries a second apart. TRUE when it has ended or none runs; FALSE
-// when no process list can be made, a process of the name whose program
-// file cannot be told runs, or the process cannot be opened or outlives
-// the tries.
-BOOL EndProgram(const CString &folder, LPCSTR fileName);
+// ten tries a second apart, fewer when the event, if any, is set meanwhile.
+// TRUE when it has ended or none runs; FALSE when no process list can be
+// made, a process of the name whose program file cannot be told runs, or
+// the process cannot be opened or outlives the tries.
+BOOL EndProgram(const CString &folder, LPCSTR fileName, HANDLE giveUp = nullptr);
 
 // Asks a program of the folder that holds the named mutex to quit: the
 // first top-level window with a property of that name, of a process that
@@ -35,3 +35,6 @@ BOOL IsConsoleRunning();
 // Starts folder + "QFW.exe" and waits for the console to run, twice at
 // most. TRUE when it runs.
 BOOL RestartMainProgram(const CString &folder);
+
+// Starts folder + "QFW.exe" without waiting for it.
+void StartMainProgram(const CString &folder);

@@ -2,7 +2,7 @@
 // of the whole run, from the progress reports of successive downloads.
 #pragma once
 
-#include "DownloadCallback.h"
+#include "DownloadProgress.h"
 
 class CProgressTally
 {

@@ -77,7 +77,7 @@ BOOL CUpdateDialog::OnInitDialog()
     SetDlgItemText(IDC_CURRENT_LABEL, m_text.GetText("L_P1"));
     SetDlgItemText(IDC_TOTAL_LABEL, m_text.GetText("L_P2"));
 
-    m_steps.reset(new CUpdateSteps(m_hWnd, *this));
+    m_steps = std::make_shared<CUpdateSteps>(m_hWnd, *this);
     m_steps->Begin(m_strDir);
     return TRUE;
 }

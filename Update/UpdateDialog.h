@@ -55,7 +55,7 @@ private:
     CPercentBar m_totalBar;
     HICON m_hIcon;
     CSkinBitmap m_skin;
-    std::unique_ptr<CUpdateSteps> m_steps;
+    std::shared_ptr<CUpdateSteps> m_steps;
 
     DECLARE_MESSAGE_MAP()
 };

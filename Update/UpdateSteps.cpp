@@ -6,6 +6,7 @@
 
 #include <urlmon.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -50,6 +51,8 @@ const ULONG kDescriptionMaxBytes = 4 * 1024 * 1024;
 // How long a stopped download may take to end before it is let go, and how
 // often a running one is looked at.
 const DWORD kDownloadStopWait = 1000;
+// How long a close waits for a worker that has been told of it.
+const DWORD kWorkerCloseWait = 1000;
 const UINT kDownloadWatchPeriod = 250;
 
 // Waits for a thread while answering the messages other threads send to
@@ -98,7 +101,11 @@ CUpdateSteps::CUpdateSteps(HWND window, IUpdateView &view) : m_window(window), m
 CUpdateSteps::~CUpdateSteps()
 {
     StopDownloadAndWait();
-    WaitForWorker();
+    // A worker that holds the steps last ends them itself.
+    if (GetCurrentThreadId() != m_workerId)
+        WaitForWorker(INFINITE);
+    if (m_worker)
+        CloseHandle(m_worker);
 }
 
 void CUpdateSteps::Begin(const CString &folder)
@@ -131,9 +138,7 @@ void CUpdateSteps::RunStep()
         ShowStep();
         CString fetched = DownloadResult();
         m_step = !fetched.IsEmpty() && m_manifest.ReadDownloaded(fetched) ? 3 : 4;
-        // Nothing of a download stays in the cache.
-        if (!fetched.IsEmpty())
-            DeleteFileA(fetched);
+        m_job.reset();
         Post(WM_UPDATE_STEP);
         break;
     }
@@ -178,6 +183,7 @@ void CUpdateSteps::RunStep()
         break;
     case 10:
         PlaceFetchedFile();
+        m_job.reset();
         FetchNextOrFinish();
         break;
     case 11:
@@ -213,8 +219,15 @@ void CUpdateSteps::RunStep()
         Post(WM_UPDATE_STEP);
         break;
     case 18:
-        RestartStoppedConsole();
-        ShowStep();
+    case 22:
+        // The box waits for the console the run stopped, which is started
+        // again off this thread: the dialog answers meanwhile.
+        if (ConsoleRestartDue()) {
+            m_consoleRestarted = true;
+            StartWorker(RestartWorker);
+        } else {
+            ShowStep();
+        }
         break;
     case 19:
         ShowStep();
@@ -223,10 +236,6 @@ void CUpdateSteps::RunStep()
         else
             EndRun();
         break;
-    case 22:
-        RestartStoppedConsole();
-        ShowStep();
-        break;
     case 23:
         ShowStep();
         StartWorker(ClearWorker);
@@ -234,8 +243,7 @@ void CUpdateSteps::RunStep()
     case 24:
         ShowStep();
         m_consoleRestarted = true;
-        m_step = RestartMainProgram(m_dir) ? 27 : 26;
-        ShowStep();
+        StartWorker(RestartWorker);
         break;
     default:
         break;
@@ -421,8 +429,6 @@ void CUpdateSteps::PlaceFetchedFile()
         DeleteFileA(destination);
         placed = CopyFileA(fetched, destination, FALSE) != FALSE;
     }
-    // Nothing of a download stays in the cache, whatever became of it.
-    DeleteFileA(fetched);
     // A file that did not reach UpdateTemp whole is not fetched: the run
     // fails, and the next one fetches it again.
     if (!placed) {
@@ -434,13 +440,15 @@ void CUpdateSteps::PlaceFetchedFile()
     m_manifest.RefreshEntry(entry);
 }
 
-void CUpdateSteps::RestartStoppedConsole()
+bool CUpdateSteps::ConsoleRestartDue() const { return m_programsAsked && !m_consoleRestarted; }
+
+void CUpdateSteps::StartStoppedConsole()
 {
-    if (!m_programsAsked || m_consoleRestarted)
+    if (!ConsoleRestartDue())
         return;
     m_consoleRestarted = true;
     if (!IsConsoleRunning())
-        RestartMainProgram(m_dir);
+        StartMainProgram(m_dir);
 }
 
 // Downloads.
@@ -514,11 +522,10 @@ void CUpdateSteps::OnTimer(UINT_PTR id)
     bool stopOverdue = m_stopAsked && now - m_stopAskedAt >= kDownloadStopWait;
     if (!stopOverdue && now - m_lastDownloadNews < DOWNLOAD_STALL_LIMIT)
         return;
-    // A server that has gone quiet, or a binding that reads on without a
-    // word: the download fails as any other, and the step that waited for
-    // it goes on without it; or it ends as stopped.
+    // A download whose own limits have not ended it: it fails as any other,
+    // and the step that waited for it goes on without it; or it ends as
+    // stopped.
     m_stopEvent.SetEvent();
-    m_job->watch.Abort();
     ReleaseDownloadThread(stopOverdue ? 0 : kDownloadStopWait);
     m_job.reset();
     if (stopOverdue) {
@@ -546,19 +553,58 @@ void CUpdateSteps::ReleaseDownloadThread(DWORD milliseconds)
 
 // Workers.
 
+namespace {
+
+// What a worker's parameter holds.
+typedef std::shared_ptr<CUpdateSteps> HeldSteps;
+
+std::unique_ptr<HeldSteps> TakeSteps(LPVOID parameter)
+{
+    return std::unique_ptr<HeldSteps>(static_cast<HeldSteps *>(parameter));
+}
+
+// The entries of a list, each once.
+std::vector<ManifestProgram> DistinctPrograms(const std::vector<ManifestProgram> &programs)
+{
+    std::vector<ManifestProgram> distinct;
+    std::vector<CString> seen;
+    for (const ManifestProgram &program : programs) {
+        CString key;
+        key.Format("%s|%s|%d", static_cast<LPCSTR>(program.FileName),
+                   static_cast<LPCSTR>(program.MName), program.MID);
+        key.MakeLower();
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(key);
+        distinct.push_back(program);
+    }
+    return distinct;
+}
+
+} // namespace
+
 void CUpdateSteps::StartWorker(AFX_THREADPROC procedure)
 {
+    auto *held = new HeldSteps(shared_from_this());
     CWinThread *thread =
-        AfxBeginThread(procedure, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    if (!thread)
+        AfxBeginThread(procedure, held, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!thread) {
+        delete held;
         return;
+    }
     if (m_worker)
         CloseHandle(m_worker);
     // The thread object deletes itself; this handle lets a close wait for it.
     DuplicateHandle(GetCurrentProcess(), thread->m_hThread, GetCurrentProcess(), &m_worker, 0,
                     FALSE, DUPLICATE_SAME_ACCESS);
+    m_workerId = thread->m_nThreadID;
     m_workerBusy = TRUE;
     thread->ResumeThread();
+}
+
+bool CUpdateSteps::WaitForClose(DWORD milliseconds) const
+{
+    return WaitForSingleObject(m_closeEvent, milliseconds) == WAIT_OBJECT_0;
 }
 
 void CUpdateSteps::FinishWorker(int nextStep)
@@ -570,7 +616,8 @@ void CUpdateSteps::FinishWorker(int nextStep)
 
 UINT __cdecl CUpdateSteps::PickMirrorWorker(LPVOID parameter)
 {
-    CUpdateSteps &steps = *static_cast<CUpdateSteps *>(parameter);
+    HeldSteps held = *TakeSteps(parameter);
+    CUpdateSteps &steps = *held;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const std::vector<CString> &mirrors = steps.m_manifest.m_mirrors;
     steps.m_mirror = mirrors[std::rand() % mirrors.size()];
@@ -580,9 +627,15 @@ UINT __cdecl CUpdateSteps::PickMirrorWorker(LPVOID parameter)
 
 UINT __cdecl CUpdateSteps::StopProgramsWorker(LPVOID parameter)
 {
-    CUpdateSteps &steps = *static_cast<CUpdateSteps *>(parameter);
-    const std::vector<ManifestProgram> &programs = steps.m_manifest.m_serverPrograms;
+    HeldSteps held = *TakeSteps(parameter);
+    CUpdateSteps &steps = *held;
+    // A program named twice is asked once; and once the dialog closes, no
+    // program is asked, waited for or ended any more.
+    const std::vector<ManifestProgram> programs =
+        DistinctPrograms(steps.m_manifest.m_serverPrograms);
     for (const ManifestProgram &program : programs) {
+        if (steps.WaitForClose(0))
+            return 0;
         if (!program.MName.IsEmpty())
             AskToQuit(steps.m_dir, program.FileName, program.MName, program.MID);
     }
@@ -595,11 +648,15 @@ UINT __cdecl CUpdateSteps::StopProgramsWorker(LPVOID parameter)
         }
         return false;
     };
-    for (int i = 0; i < 10 && anyRunning(); ++i)
-        Sleep(1000);
+    for (int i = 0; i < 10 && anyRunning(); ++i) {
+        if (steps.WaitForClose(1000))
+            return 0;
+    }
     for (const ManifestProgram &program : programs) {
+        if (steps.WaitForClose(0))
+            return 0;
         if (IsProgramRunning(steps.m_dir, program.FileName))
-            EndProgram(steps.m_dir, program.FileName);
+            EndProgram(steps.m_dir, program.FileName, steps.m_closeEvent);
     }
     steps.FinishWorker(anyRunning() ? 18 : 17);
     return 0;
@@ -607,7 +664,8 @@ UINT __cdecl CUpdateSteps::StopProgramsWorker(LPVOID parameter)
 
 UINT __cdecl CUpdateSteps::BackupInstallWorker(LPVOID parameter)
 {
-    CUpdateSteps &steps = *static_cast<CUpdateSteps *>(parameter);
+    HeldSteps held = *TakeSteps(parameter);
+    CUpdateSteps &steps = *held;
     InterlockedExchange(&steps.m_step, 20);
     steps.Post(WM_SHOW_STEP);
     if (!steps.BackUp() || !steps.MarkInstallUnderWay()) {
@@ -674,9 +732,27 @@ void CUpdateSteps::ForgetFilesLeftAlone(const std::vector<CString> &paths)
     m_manifest.WriteLocal();
 }
 
+UINT __cdecl CUpdateSteps::RestartWorker(LPVOID parameter)
+{
+    HeldSteps held = *TakeSteps(parameter);
+    CUpdateSteps &steps = *held;
+    // Step 24 starts the console of the new release and learns whether it
+    // runs; a box step starts the one it stopped, unless it runs already.
+    int step = steps.m_step;
+    if (step == 24)
+        step = RestartMainProgram(steps.m_dir) ? 27 : 26;
+    else if (!IsConsoleRunning())
+        RestartMainProgram(steps.m_dir);
+    InterlockedExchange(&steps.m_step, step);
+    InterlockedExchange(&steps.m_workerBusy, FALSE);
+    steps.Post(WM_SHOW_STEP);
+    return 0;
+}
+
 UINT __cdecl CUpdateSteps::ClearWorker(LPVOID parameter)
 {
-    CUpdateSteps &steps = *static_cast<CUpdateSteps *>(parameter);
+    HeldSteps held = *TakeSteps(parameter);
+    CUpdateSteps &steps = *held;
     DeleteTree(steps.m_dir + "UpdateTemp");
     Sleep(1500);
     steps.FinishWorker(24);
@@ -696,10 +772,12 @@ bool CUpdateSteps::RequestClose()
         return false;
     }
     m_closing = true;
+    m_closeEvent.SetEvent();
     StopDownloadAndWait();
-    WaitForWorker();
+    WaitForWorker(kWorkerCloseWait);
+    // A console the run stopped is started again, but not waited for.
     if (m_step < 19)
-        RestartStoppedConsole();
+        StartStoppedConsole();
     return true;
 }
 
@@ -711,11 +789,8 @@ void CUpdateSteps::StopDownloadAndWait()
     ReleaseDownloadThread(kDownloadStopWait);
 }
 
-void CUpdateSteps::WaitForWorker()
+void CUpdateSteps::WaitForWorker(DWORD milliseconds)
 {
-    if (!m_worker)
-        return;
-    WaitAnsweringSends(m_worker);
-    CloseHandle(m_worker);
-    m_worker = nullptr;
+    if (m_worker)
+        WaitAnsweringSends(m_worker, milliseconds);
 }

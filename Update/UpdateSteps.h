@@ -16,7 +16,11 @@
 #include "UpdateManifest.h"
 #include "UpdateView.h"
 
-class CUpdateSteps
+#include <memory>
+
+// Held by a shared pointer: a worker holds the steps too, so that a close
+// that does not wait for its end leaves them to it.
+class CUpdateSteps : public std::enable_shared_from_this<CUpdateSteps>
 {
 public:
     CUpdateSteps(HWND window, IUpdateView &view);
@@ -33,9 +37,10 @@ public:
     void ShowStep();
     void OnDownloadDone(WPARAM serial);
     void OnDownloadProgress(WPARAM serial, LPARAM lParam);
-    // The dialog's timer: a download that has received nothing for
-    // DOWNLOAD_STALL_LIMIT milliseconds fails, and one asked to stop that
-    // has not within a second is let go as stopped.
+    // The dialog's timer: a download that has reported nothing for
+    // DOWNLOAD_STALL_LIMIT milliseconds, though its own quiet limit should
+    // have ended it by then, fails, and one asked to stop that has not
+    // within a second is let go as stopped.
     void OnTimer(UINT_PTR id);
 
     // Starts fetching a url on the download thread, accepting at most
@@ -43,14 +48,15 @@ public:
     // is empty or not valid.
     BOOL StartDownload(const CString &url, ULONG maxBytes);
 
-    // The dialog is asked to close. Stops a download, waiting for it a
-    // second at most, and waits for the worker of the run, keeping the
-    // dialog's sent messages moving; once the install has begun the close
-    // waits for the run's end instead (FALSE: the dialog stays and gets
-    // WM_UPDATE_CLOSE then). TRUE: close now.
+    // The dialog is asked to close. Stops a download and the worker of the
+    // run, waiting for each a second at most while keeping the dialog's
+    // sent messages moving; a worker still busy then goes on alone and does
+    // nothing more. Once the install has begun the close waits for the
+    // run's end instead (FALSE: the dialog stays and gets WM_UPDATE_CLOSE
+    // then). TRUE: close now.
     bool RequestClose();
 
-    static const DWORD DOWNLOAD_STALL_LIMIT = 30000;
+    static const DWORD DOWNLOAD_STALL_LIMIT = DOWNLOAD_QUIET_LIMIT + 5000;
     static const UINT_PTR DOWNLOAD_WATCH_TIMER = 0x5701;
 
     int Step() const { return m_step; }
@@ -86,14 +92,20 @@ private:
     BOOL NextDownload(CString &url);
     void FetchNextOrFinish();
     void PlaceFetchedFile();
-    void RestartStoppedConsole();
+    // The run stopped the console and has not started it again.
+    bool ConsoleRestartDue() const;
+    // Starts it again, when it does not run, without waiting for it.
+    void StartStoppedConsole();
     void EndRun();
 
-    // Workers, started with this object as their parameter.
+    // Workers, started with a new shared pointer to this object as their
+    // parameter, which they delete when they end.
     static UINT __cdecl PickMirrorWorker(LPVOID steps);
     static UINT __cdecl StopProgramsWorker(LPVOID steps);
     static UINT __cdecl BackupInstallWorker(LPVOID steps);
     static UINT __cdecl ClearWorker(LPVOID steps);
+    // Starts the console and shows the step that follows (steps 18, 22, 24).
+    static UINT __cdecl RestartWorker(LPVOID steps);
     void StartWorker(AFX_THREADPROC procedure);
     // The worker's last act: the next step, and the message that runs it.
     void FinishWorker(int nextStep);
@@ -105,7 +117,9 @@ private:
     // The download thread is done with, waiting at most the time for its
     // end; one that outlives the wait is let go and deletes itself.
     void ReleaseDownloadThread(DWORD milliseconds);
-    void WaitForWorker();
+    void WaitForWorker(DWORD milliseconds);
+    // A worker's wait: TRUE when the dialog closes within the time.
+    bool WaitForClose(DWORD milliseconds) const;
     void Post(UINT message);
 
     HWND m_window;
@@ -131,7 +145,9 @@ private:
     BOOL m_stopNoted = FALSE;
 
     HANDLE m_worker = nullptr;         // the running or last worker thread
+    DWORD m_workerId = 0;
     volatile LONG m_workerBusy = FALSE;
+    CEvent m_closeEvent{FALSE, TRUE};  // set once the dialog closes
 
     bool m_programsAsked = false;      // step 16 has run
     bool m_consoleRestarted = false;

@@ -1,5 +1,6 @@
 #include "ConsoleMessages.h"
-#include "DownloadCallback.h"
+#include "DownloadJob.h"
+#include "HttpFetch.h"
 #include "LoopbackHttpServer.h"
 #include "ProgressTally.h"
 #include "StepsHarness.h"
@@ -7,69 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace {
-
-TEST(DownloadCallback, AnswersItsInterfacesAndCountsWithoutFreeing)
-{
-    CDownloadCallback callback(nullptr, nullptr);
-    struct Row {
-        const IID *iid;
-        HRESULT result;
-    } rows[] = {{&IID_IUnknown, S_OK}, {&IID_IBindStatusCallback, S_OK},
-                {&IID_IStream, E_NOINTERFACE}, {&IID_IBinding, E_NOINTERFACE}};
-    ULONG expectedCount = 1;
-    for (const Row &row : rows) {
-        void *object = reinterpret_cast<void *>(1);
-        EXPECT_EQ(row.result, callback.QueryInterface(*row.iid, &object));
-        if (row.result == S_OK) {
-            EXPECT_EQ(static_cast<IBindStatusCallback *>(&callback), object);
-            ++expectedCount;
-        } else {
-            EXPECT_EQ(nullptr, object);
-        }
-    }
-    EXPECT_EQ(expectedCount + 1, callback.AddRef());
-    for (ULONG count = expectedCount; count > 0; --count)
-        EXPECT_EQ(count, callback.Release());
-    EXPECT_EQ(0u, callback.Release());  // never freed: it lives on the stack
-    LONG priority = 0;
-    EXPECT_EQ(E_NOTIMPL, callback.GetPriority(&priority));
-    EXPECT_EQ(S_OK, callback.OnStartBinding(0, nullptr));
-    EXPECT_EQ(S_OK, callback.OnLowResource(0));
-    EXPECT_EQ(S_OK, callback.OnStopBinding(S_OK, nullptr));
-    DWORD flags = 7;
-    EXPECT_EQ(S_OK, callback.GetBindInfo(&flags, nullptr));
-    EXPECT_EQ(7u, flags);
-    EXPECT_EQ(S_OK, callback.OnDataAvailable(0, 0, nullptr, nullptr));
-    EXPECT_EQ(S_OK, callback.OnObjectAvailable(IID_IUnknown, nullptr));
-    EXPECT_EQ(S_OK, callback.OnProgress(1, 2, 0, nullptr));  // no window, no event
-}
-
-TEST(DownloadCallback, RelaysProgressSynchronouslyAndTurnsAStopIntoAnAbort)
-{
-    StepsHarness harness(false);
-    harness.Steps().StartDownload("", ULONG_MAX);  // the current bar starts from 0
-    CEvent stop;
-    CDownloadCallback callback(harness.Window(), stop);
-    HRESULT results[3] = {};
-    bool finished = false;
-    std::thread download([&] {
-        results[0] = callback.OnProgress(50, 200, BINDSTATUS_DOWNLOADINGDATA, L"");
-        stop.SetEvent();
-        results[1] = callback.OnProgress(150, 200, BINDSTATUS_DOWNLOADINGDATA, L"");
-        results[2] = callback.OnProgress(200, 200, BINDSTATUS_ENDDOWNLOADDATA, L"");
-        finished = true;
-    });
-    EXPECT_TRUE(harness.PumpUntil([&] { return finished; }, 5000));
-    download.join();
-    EXPECT_EQ(S_OK, results[0]);
-    EXPECT_EQ(E_ABORT, results[1]);
-    EXPECT_EQ(S_OK, results[2]);  // the event is consumed by the report that saw it
-    EXPECT_TRUE(harness.Steps().StopNoted());
-    EXPECT_EQ("current:0 current:25 current:75 current:100", harness.View().Only("current:"));
-}
 
 struct TallyRow {
     const char *name;
@@ -115,6 +55,7 @@ TEST(ProgressTally, Table)
 class RealDownload : public ::testing::Test
 {
 protected:
+    OwnTempFolder temp;
     LoopbackHttpServer server;
     StepsHarness harness{false};
 
@@ -141,7 +82,6 @@ TEST_F(RealDownload, A200KFileArrivesWholeWithTheBarsFollowingIt)
     std::string current = harness.View().Only("current:");
     EXPECT_EQ(0u, current.find("current:0 current:0"));
     EXPECT_EQ(current.size() - 11, current.rfind("current:100"));
-    DeleteFileA(result.c_str());
 }
 
 TEST_F(RealDownload, WithoutALengthTheBarsStay)
@@ -151,10 +91,26 @@ TEST_F(RealDownload, WithoutALengthTheBarsStay)
     EXPECT_EQ(50000u, UpdateTestFolder::Read(result).size());
     EXPECT_EQ("current:0 current:0", harness.View().Only("current:"));
     EXPECT_EQ("", harness.View().Only("total:"));
-    DeleteFileA(result.c_str());
 }
 
-TEST_F(RealDownload, ABodyThatRunsPastItsLimitFailsTheDownload)
+TEST_F(RealDownload, TheFetchedCopyIsTheJobsOwnAndGoesWithIt)
+{
+    std::string body = PatternBytes(5000, 'o');
+    server.Serve("/own.bin", body);
+    std::string result;
+    {
+        StepsHarness own(false);
+        ASSERT_TRUE(own.Steps().StartDownload(server.Url("/own.bin").c_str(), ULONG_MAX));
+        ASSERT_TRUE(own.PumpUntil([&] { return own.StepMessages() > 0; }, 30000));
+        result = static_cast<LPCSTR>(own.Steps().DownloadResult());
+        EXPECT_EQ(0u, result.find(temp.Path())) << result;
+        EXPECT_TRUE(UpdateTestFolder::Read(result) == body);
+    }
+    EXPECT_EQ("<missing>", UpdateTestFolder::Read(result));
+    EXPECT_EQ("", temp.FilesNamed("upd"));
+}
+
+TEST_F(RealDownload, ABodyThatRunsPastItsLimitFailsAtItsLimit)
 {
     struct Row {
         const char *name;
@@ -163,22 +119,51 @@ TEST_F(RealDownload, ABodyThatRunsPastItsLimitFailsTheDownload)
         ULONG limit;
     } rows[] = {{"endless", LoopbackHttpServer::ENDLESS, 0, 100 * 1024},
                 {"endless past a small limit", LoopbackHttpServer::ENDLESS, 1, 3000},
+                {"endless after a length of a gigabyte", LoopbackHttpServer::ENDLESS_ANNOUNCED, 2,
+                 3000},
                 {"longer than its limit", LoopbackHttpServer::WITH_LENGTH, 300 * 1024, 100 * 1024},
                 {"without a length", LoopbackHttpServer::NO_LENGTH, 300 * 1024, 100 * 1024}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        std::string path = std::string("/") + (row.way == LoopbackHttpServer::ENDLESS ? "e" : "l") +
-                           std::to_string(row.length) + ".bin";
+        std::string path = "/" + std::to_string(row.way) + "-" + std::to_string(row.length) + ".bin";
         server.Serve(path, PatternBytes(row.length, 'l'), row.way);
         int before = harness.StepMessages();
+        DWORD start = GetTickCount();
         ASSERT_TRUE(harness.Steps().StartDownload(server.Url(path).c_str(), row.limit));
-        // A binding that reads on without reporting is ended by the rule
-        // for downloads that tell nothing.
-        EXPECT_TRUE(harness.PumpUntil([&] { return harness.StepMessages() > before; },
-                                      CUpdateSteps::DOWNLOAD_STALL_LIMIT + 15000));
+        EXPECT_TRUE(harness.PumpUntil([&] { return harness.StepMessages() > before; }, 60000));
+        // At line speed a body that ran on until some watch ended it would
+        // be gigabytes, and take that watch's time.
+        EXPECT_LT(GetTickCount() - start, 15000u);
+        EXPECT_LT(server.BytesSent(path), 16ull * 1024 * 1024);
         EXPECT_TRUE(harness.Steps().DownloadResult().IsEmpty());
         EXPECT_FALSE(harness.Steps().StopNoted());
+        EXPECT_EQ("", temp.FilesNamed("upd"));
     }
+}
+
+TEST_F(RealDownload, ARedirectLoopFailsAfterAFewRedirects)
+{
+    server.Serve("/loop.bin", "", LoopbackHttpServer::REDIRECT_LOOP);
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(harness.Steps().StartDownload(server.Url("/loop.bin").c_str(), ULONG_MAX));
+    EXPECT_TRUE(harness.PumpUntil([&] { return harness.StepMessages() > 0; }, 60000));
+    EXPECT_LT(GetTickCount() - start, 15000u);
+    EXPECT_TRUE(harness.Steps().DownloadResult().IsEmpty());
+    EXPECT_EQ(static_cast<size_t>(FETCH_MAX_REDIRECTS + 1), server.Requests().size());
+}
+
+TEST(FetchableAddress, OnlyHttpOrHttpsWithAHost)
+{
+    const struct {
+        const char *url;
+        bool fetchable;
+    } rows[] = {{"http://127.0.0.1:8080/a.bin", true}, {"https://example.invalid/a", true},
+                {"HTTP://host/a", true},                {"file:///C:/windows/win.ini", false},
+                {"file://C:\\x.ini", false},          {"ftp://host/a", false},
+                {"http:///a.bin", false},               {"C:\\x.ini", false},
+                {"", false}};
+    for (const auto &row : rows)
+        EXPECT_EQ(row.fetchable, IsFetchableAddress(row.url)) << row.url;
 }
 
 TEST_F(RealDownload, ASecondStartStopsTheRunningDownload)

@@ -45,6 +45,13 @@ std::vector<std::string> LoopbackHttpServer::Requests() const
     return m_requests;
 }
 
+unsigned long long LoopbackHttpServer::BytesSent(const std::string &path) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto found = m_sent.find(path);
+    return found == m_sent.end() ? 0 : found->second;
+}
+
 DWORD WINAPI LoopbackHttpServer::ThreadEntry(LPVOID server)
 {
     static_cast<LoopbackHttpServer *>(server)->AcceptLoop();
@@ -118,9 +125,15 @@ void LoopbackHttpServer::Answer(SOCKET client)
     }
 
     const std::string &body = route.body;
-    std::string head = route.way == NOT_FOUND ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n";
+    std::string head = route.way == NOT_FOUND       ? "HTTP/1.1 404 Not Found\r\n"
+                       : route.way == REDIRECT_LOOP ? "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\n"
+                                                    : "HTTP/1.1 200 OK\r\n";
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\nCache-Control: no-cache\r\n";
-    if (route.way != NO_LENGTH && route.way != ENDLESS)
+    if (route.way == ENDLESS_ANNOUNCED)
+        head += "Content-Length: " + std::to_string(ANNOUNCED_BYTES) + "\r\n";
+    else if (route.way == REDIRECT_LOOP)
+        head += "Content-Length: 0\r\n";
+    else if (route.way != NO_LENGTH && route.way != ENDLESS)
         head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     head += "\r\n";
     if (!SendAll(client, head.data(), head.size()))
@@ -147,16 +160,38 @@ void LoopbackHttpServer::Answer(SOCKET client)
             Sleep(500);
         }
         break;
-    case ENDLESS: {
-        std::string chunk(64 * 1024, 'x');
-        for (size_t sent = 0; sent < ENDLESS_BYTES && !m_stopping; sent += chunk.size()) {
-            if (!SendAll(client, chunk.data(), chunk.size()))
-                return;
-        }
+    case ENDLESS:
+    case ENDLESS_ANNOUNCED:
+        SendEndlessly(client, path);
         break;
-    }
+    case REDIRECT_LOOP:
+        break;
     default:
         SendAll(client, body.data(), body.size());
         break;
+    }
+}
+
+void LoopbackHttpServer::SendEndlessly(SOCKET client, const std::string &path)
+{
+    // Not blocking, so that a client that stops reading without going
+    // cannot hold the server.
+    u_long nonBlocking = 1;
+    ioctlsocket(client, FIONBIO, &nonBlocking);
+    std::string chunk(64 * 1024, 'x');
+    while (!m_stopping) {
+        int sent = send(client, chunk.data(), static_cast<int>(chunk.size()), 0);
+        if (sent > 0) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_sent[path] += sent;
+            continue;
+        }
+        if (sent == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)
+            return;
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(client, &writable);
+        timeval wait = {0, 100000};
+        select(0, nullptr, &writable, nullptr, &wait);
     }
 }

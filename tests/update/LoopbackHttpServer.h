@@ -23,12 +23,12 @@ public:
         NOT_FOUND,    // 404 with a small page
         STALL,        // the headers with a length, then nothing until the client goes
         DRIP,         // a length, then one byte every half second
-        ENDLESS,      // no length, and bytes for as long as the client takes them, up
-                      // to ENDLESS_BYTES: far more than any file of the tests, and
-                      // no test that fails may fill the disk
+        ENDLESS,      // no length, and bytes for as long as the client takes them
+        ENDLESS_ANNOUNCED,  // the same after a length of ANNOUNCED_BYTES
+        REDIRECT_LOOP,      // 302 to the same path, again and again
     };
 
-    static const size_t ENDLESS_BYTES = 16 * 1024 * 1024;
+    static const unsigned long long ANNOUNCED_BYTES = 1073741824;
 
     LoopbackHttpServer();
     ~LoopbackHttpServer();
@@ -42,6 +42,8 @@ public:
     std::string Url(const std::string &path) const;
     // The paths asked for so far, in order.
     std::vector<std::string> Requests() const;
+    // The body bytes sent for the path so far by the endless ways.
+    unsigned long long BytesSent(const std::string &path) const;
 
 private:
     struct Route {
@@ -55,6 +57,9 @@ private:
     bool SendAll(SOCKET client, const char *data, size_t length);
     // Waits until the client closes its end or the server stops.
     void WaitForClientToGo(SOCKET client);
+    // Sends bytes until the client goes or the server stops, counting them
+    // for the path.
+    void SendEndlessly(SOCKET client, const std::string &path);
 
     SOCKET m_listener = INVALID_SOCKET;
     unsigned short m_port = 0;
@@ -63,4 +68,5 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, Route> m_routes;
     std::vector<std::string> m_requests;
+    std::map<std::string, unsigned long long> m_sent;
 };

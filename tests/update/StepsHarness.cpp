@@ -37,7 +37,7 @@ StepsHarness::StepsHarness(bool runSteps) : m_runSteps(runSteps)
                              nullptr, windowClass.hInstance, nullptr);
     SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_view.window = m_window;
-    m_steps.reset(new CUpdateSteps(m_window, m_view));
+    m_steps = std::make_shared<CUpdateSteps>(m_window, m_view);
 }
 
 StepsHarness::~StepsHarness()

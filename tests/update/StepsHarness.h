@@ -65,7 +65,7 @@ public:
     // Pumps until the run closes the window or stops at a step that ends it.
     bool RunToEnd(DWORD milliseconds);
 
-    // The steps run, in order, as "0 2 3 ...".
+    // The steps run or shown from a worker, in order, as "0 2 3 ...".
     std::string StepsRun() const;
     int StepMessages() const { return m_stepMessages; }
     bool Closed() const { return m_closed; }
@@ -78,7 +78,7 @@ private:
 
     HWND m_window = nullptr;
     RecordingView m_view;
-    std::unique_ptr<CUpdateSteps> m_steps;
+    std::shared_ptr<CUpdateSteps> m_steps;
     bool m_runSteps;
     bool m_closed = false;
     int m_stepMessages = 0;

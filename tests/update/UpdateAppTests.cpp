@@ -8,7 +8,7 @@
 #include "UpdateMarkers.h"
 #include "UpdateResources.h"
 #include "FolderTree.h"
-#include "UpdateRunFixture.h"
+#include "UpdaterAppFixture.h"
 
 #include "PathText.h"
 #include "UpdateManifest.h"
@@ -18,88 +18,6 @@
 #include <wininet.h>
 
 namespace {
-
-// The shipped texts and picture, from <build>/program beside <build>/bin.
-std::string ShippedFile(const char *name)
-{
-    return std::string(GetModuleDir(nullptr, false)) + "..\\program\\" + name;
-}
-
-std::string ShippedText(const char *key)
-{
-    char text[1024] = {};
-    GetPrivateProfileStringA("UPDATE", key, "", text, sizeof text - 1,
-                             ShippedFile("Language.ini").c_str());
-    return text;
-}
-
-// The real Update.exe in the program folder of the release fixture.
-class UpdaterApp : public UpdateRunFixture
-{
-public:
-    std::unique_ptr<ProgramCopy> updater;
-
-    void LayOutProgramFolder(bool withShippedFiles = true)
-    {
-        if (withShippedFiles) {
-            program.Write("Language.ini", UpdateTestFolder::Read(ShippedFile("Language.ini")));
-            program.Write("Skins\\Default\\BigIcon.bmp",
-                          UpdateTestFolder::Read(ShippedFile("Skins\\Default\\BigIcon.bmp")));
-        }
-        updater.reset(new ProgramCopy(program.Path(), "Update.exe", "Update.exe"));
-    }
-
-    // Starts Update.exe and waits for its dialog.
-    HWND StartUpdater()
-    {
-        EXPECT_TRUE(updater->Launch());
-        HWND dialog = nullptr;
-        EXPECT_TRUE(PumpUntil(
-            [&] { return (dialog = updater->WindowWithProperty(UPDATE_INSTANCE_MARKER)) != nullptr; },
-            10000));
-        return dialog;
-    }
-
-    std::string StepText(HWND dialog) { return WindowText(GetDlgItem(dialog, IDC_STEP_TEXT)); }
-
-    bool WaitForStepText(HWND dialog, const char *key, DWORD milliseconds = 30000)
-    {
-        return PumpUntil([&] { return StepText(dialog) == ShippedText(key); }, milliseconds);
-    }
-
-    // Waits for the box, saves it, checks its text and caption, clicks OK
-    // and waits for the updater to end.
-    // The text is the key's, or the one given.
-    void AnswerBox(const char *key, DWORD milliseconds = 60000, std::string text = "")
-    {
-        AnswerBoxAndGoOn(key, milliseconds, text);
-        EXPECT_EQ(0u, updater->WaitForExit(10000));
-    }
-
-    // The same for a box after which the updater runs on.
-    void AnswerBoxAndGoOn(const char *key, DWORD milliseconds = 60000, std::string text = "")
-    {
-        ForeignBox box;
-        ASSERT_TRUE(WaitForForeignBox(updater->ProcessId(), box, milliseconds)) << key;
-        SaveTestScreen(box.window, key);
-        if (text.empty())
-            text = ShippedText(key);
-        EXPECT_FALSE(text.empty()) << key;
-        EXPECT_EQ(text, box.text);
-        EXPECT_EQ("Update", box.caption);
-        ClickOk(box);
-        // The box is gone before the next one is looked for.
-        PumpUntil([&] { return !IsWindow(box.window); }, 5000);
-    }
-
-    // The box text that names the back-up folder.
-    std::string RestoreFailedText()
-    {
-        std::string text = ShippedText("ERR_RESTORE_FAILED");
-        return text.replace(text.find("%s"), 2,
-                            UpdateTestFolder::LongPath(program.Path()) + "UpdateBack");
-    }
-};
 
 TEST(UpdateDialogPlacement, CentresTheDialogOnTheFullScreenArea)
 {
@@ -294,6 +212,10 @@ TEST_F(UpdaterApp, EscapeMidDownloadEndsTheUpdaterWithNothingChanged)
     EXPECT_EQ(0u, updater->WaitForExit(5000));
     EXPECT_EQ(kOldFiles, ProgramFiles());
     EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+    // Nothing of the part of the body that had come stays anywhere.
+    EXPECT_FALSE(CacheHoldsCopyOf(http.Url("/mirror/core.dll")));
+    EXPECT_EQ(0, CacheFilesNamed("core"));
+    EXPECT_EQ("", temp.FilesNamed("upd"));
 }
 
 TEST_F(UpdaterApp, EachBoxIsShownAndAnswered)
@@ -453,54 +375,9 @@ TEST_F(UpdaterApp, EscapeEndsTheUpdaterWhileADownloadHearsLittleOrNothing)
         PressKey(VK_ESCAPE);
         EXPECT_EQ(0u, updater->WaitForExit(5000));
         EXPECT_EQ(kOldFiles, ProgramFiles());
+        // The copy goes with the process, though its thread was let go.
+        EXPECT_EQ("", temp.FilesNamed("upd"));
     }
-}
-
-// Whether the download cache still holds a file for the url.
-bool CacheHoldsCopyOf(const std::string &url)
-{
-    DWORD size = 0;
-    if (GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size) ||
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-        return false;
-    std::vector<char> buffer(size);
-    auto *entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA *>(buffer.data());
-    return GetUrlCacheEntryInfoA(url.c_str(), entry, &size) && entry->lpszLocalFileName &&
-           GetFileAttributesA(entry->lpszLocalFileName) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The download cache's files whose names start with the text, also those
-// no cache entry names any more; removed first when asked.
-int CacheFilesNamed(const char *start, bool remove = false)
-{
-    char folder[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_INTERNET_CACHE, nullptr, 0, folder);
-    CString root = CString(folder) + "\\";
-    int count = 0;
-    for (const CString &relative : ListTreeFiles(root)) {
-        CString name = relative.Mid(relative.ReverseFind('\\') + 1);
-        if (name.Left(static_cast<int>(strlen(start))) != start)
-            continue;
-        if (!remove || !DeleteFileA(root + relative))
-            ++count;
-    }
-    return count;
-}
-
-TEST_F(UpdaterApp, ADownloadThatRunsPastItsSizeFailsAndNoFetchedCopyStays)
-{
-    CacheFilesNamed("core", true);
-    Publish();
-    http.Serve("/mirror/core.dll", "", LoopbackHttpServer::ENDLESS);
-    LayOutProgramFolder();
-    ASSERT_TRUE(updater->Launch());
-    AnswerBox("ERR_DOWNLOAD_FAILED", 60000);
-    EXPECT_EQ(kOldFiles, ProgramFiles());
-    for (const char *path :
-         {"/release/QfwUpdate.ini", "/mirror/core.dll", "/mirror/Skins/Default/New.bmp"})
-        EXPECT_FALSE(CacheHoldsCopyOf(http.Url(path))) << path;
-    // Not even a part of the body that ran on.
-    EXPECT_EQ(0, CacheFilesNamed("core"));
 }
 
 TEST_F(UpdaterApp, AConsoleThatHangsWhileHiddenIsEndedAndTheUpdateGoesOn)
@@ -581,155 +458,6 @@ TEST_F(UpdaterApp, ADescriptionThatNamesWhatTheServerMustNotChooseIsRefused)
     }
     EXPECT_TRUE(unrelated.Running());
     EXPECT_EQ("start A", StandinLog(elsewhere.Path()));
-}
-
-// What the updater refuses of a server and how it meets what earlier runs
-// or the user left: run by a ctest test of their own (update_app_guard_tests),
-// so that neither program nears the time limit.
-class UpdaterGuard : public UpdaterApp
-{
-};
-
-// The path as a file: URL of the folder, without the last slash.
-std::string FileUrlOf(const std::string &folder)
-{
-    std::string url = "file:///" + folder.substr(0, folder.size() - 1);
-    for (char &ch : url) {
-        if (ch == '\\')
-            ch = '/';
-    }
-    return url;
-}
-
-TEST_F(UpdaterGuard, AMirrorOnTheDiskIsRefusedAndTheFileItNamesStays)
-{
-    // A file of the user's outside the program folder, named as a file of
-    // the release, and of another size than the release gives.
-    UpdateTestFolder elsewhere("elsewhere");
-    const std::string users = "the user's own file";
-    elsewhere.Write("core.dll", users);
-    server.mirrors = {FileUrlOf(elsewhere.Path())};
-    Publish();
-    LayOutProgramFolder();
-    ASSERT_TRUE(updater->Launch());
-    AnswerBox("ERR_CHECK_FAILED");
-    EXPECT_EQ(users, UpdateTestFolder::Read(elsewhere.File("core.dll")));
-    EXPECT_EQ(kOldFiles, ProgramFiles());
-    EXPECT_EQ("/release/QfwUpdate.ini", Requests());
-}
-
-// The short form of a path's last part.
-std::string ShortNameOf(const std::string &path)
-{
-    char buffer[MAX_PATH] = {};
-    DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
-    std::string shortPath(buffer, length < sizeof buffer ? length : 0);
-    return shortPath.substr(shortPath.rfind('\\') + 1);
-}
-
-TEST_F(UpdaterGuard, AShortNameOfAFileOrFolderTheProgramKeepsIsRefused)
-{
-    const std::string rules = "the user's rules";
-    struct Row {
-        const char *kept;     // the file or folder the release would reach
-        const char *inside;   // for a folder: the file in it
-    } rows[] = {
-        {"ProgramsRule.dat", nullptr}, {"ProgramLogs.dat", nullptr},
-        {"QfwUpdate.ini", nullptr},    {"sqlite_err.log", nullptr},
-        {"UpdateBack", "core.dll"},    {"UpdateTemp", "core.dll"},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.kept);
-        UpdateTestFolder::RemoveTree(program.Path());
-        CreateDirectoryA(program.Path().c_str(), nullptr);
-        Publish();
-        std::string kept = row.inside ? std::string(row.kept) + "\\" + row.inside : row.kept;
-        if (kept != "QfwUpdate.ini")
-            program.Write(kept, rules);
-        std::string before = UpdateTestFolder::Read(program.File(kept));
-        std::string shortName = ShortNameOf(program.File(row.kept));
-        ASSERT_NE("", shortName);
-        ASSERT_NE(row.kept, shortName);
-        std::string named = row.inside ? shortName + "\\" + row.inside : shortName;
-
-        ReleaseDescription refused = server;
-        refused.files.push_back(FileOf(named, "2004-02-01 10:00", "the release's"));
-        http.Serve("/release/QfwUpdate.ini", refused.Text());
-        std::string mirrorPath = "/mirror/" + named;
-        std::replace(mirrorPath.begin(), mirrorPath.end(), '\\', '/');
-        http.Serve(mirrorPath, "the release's");
-        LayOutProgramFolder();
-        ASSERT_TRUE(updater->Launch());
-        AnswerBox("ERR_CHECK_FAILED");
-        EXPECT_EQ(kOldFiles, ProgramFiles());
-        // UpdateTemp is made afresh by each run: only the others keep bytes.
-        if (std::string(row.kept) != "UpdateTemp") {
-            EXPECT_EQ(before, UpdateTestFolder::Read(program.File(kept)));
-        }
-    }
-}
-
-TEST_F(UpdaterGuard, ReadOnlyProgramFilesAreReplacedAndTheNextUpdateStillInstalls)
-{
-    Publish();
-    SetFileAttributesA(program.File("core.dll").c_str(), FILE_ATTRIBUTE_READONLY);
-    LayOutProgramFolder();
-    StartConsole();
-    ASSERT_TRUE(StartUpdater());
-    EXPECT_EQ(0u, updater->WaitForExit(60000));
-    EXPECT_EQ(kNewFiles, ProgramFiles());
-    EXPECT_FALSE(program.Exists("core.dll.qfwold"));
-    EXPECT_EQ(oldCore, UpdateTestFolder::Read(program.File("UpdateBack\\core.dll")));
-
-    // The next release backs the new file up over the read-only back-up.
-    const std::string thirdCore = PatternBytes(2000, '3');
-    ReleaseDescription third = server;
-    third.version = "3.0";
-    third.files[0] = FileOf("core.dll", "2004-03-01 10:00", thirdCore);
-    http.Serve("/release/QfwUpdate.ini", third.Text());
-    http.Serve("/mirror/core.dll", thirdCore);
-    SetFileAttributesA(program.File("core.dll").c_str(), FILE_ATTRIBUTE_READONLY);
-    updater.reset(new ProgramCopy(program.Path(), "Update.exe", "Update.exe"));
-    ASSERT_TRUE(StartUpdater());
-    EXPECT_EQ(0u, updater->WaitForExit(60000));
-    EXPECT_EQ(thirdCore, UpdateTestFolder::Read(program.File("core.dll")));
-    EXPECT_EQ(newCore, UpdateTestFolder::Read(program.File("UpdateBack\\core.dll")));
-    EXPECT_FALSE(program.Exists("core.dll.qfwold"));
-    EXPECT_FALSE(program.Exists("UpdateTemp"));
-}
-
-TEST_F(UpdaterGuard, AMarkWithoutItsBackUpIsReportedAsNothingPutBack)
-{
-    Publish();
-    program.Write("UpdateInstalling", "");
-    http.Serve("/release/QfwUpdate.ini", installed.Text());
-    LayOutProgramFolder();
-    ASSERT_TRUE(updater->Launch());
-    AnswerBoxAndGoOn("INF_INSTALL_NOT_RESTORED");
-    AnswerBox("INF_NO_NEW_VERSION");
-    EXPECT_FALSE(program.Exists("UpdateInstalling"));
-    EXPECT_EQ(kOldFiles, ProgramFiles());
-}
-
-TEST_F(UpdaterGuard, ALeftoverThatCannotBeRemovedEndsTheRunWithNothingInstalled)
-{
-    // A failed run's UpdateTemp, one file of it still held by a program.
-    Publish();
-    program.Write("UpdateTemp\\QfwUpdate.ini", installed.Text());
-    LayOutProgramFolder();
-    StartConsole();
-    {
-        // Readable, so an install would copy it, but not removable.
-        FileLock held(program.Write("UpdateTemp\\left.dll", "left over"), FILE_SHARE_READ);
-        ASSERT_TRUE(held.Held());
-        ASSERT_TRUE(updater->Launch());
-        AnswerBox("ERR_INSTALL_FAILED");
-    }
-    EXPECT_EQ(kOldFiles, ProgramFiles());
-    EXPECT_FALSE(program.Exists("left.dll"));
-    EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
-    EXPECT_EQ("", Requests());
-    EXPECT_TRUE(StandinLogReads(program.Path(), "start A"));
 }
 
 TEST_F(UpdaterApp, AProgramOfTheSameNameInAnotherFolderIsLeftAlone)

@@ -52,16 +52,31 @@ TEST_F(UpdateClose, MidInstallTheDialogClosesAfterTheInstallAndRestart)
     EXPECT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A, quit A, start B"));
 }
 
-TEST_F(UpdateClose, WhileProgramsAreStoppedTheCloseWaitsAndStartsTheConsoleAgain)
+TEST_F(UpdateClose, WhileProgramsAreStoppedTheCloseComesWithinASecond)
 {
-    Publish();
-    program.Write("standin.mode", "ignore");
-    StartConsole();
-    RunUntil([this] { return Events("text:STEP_STOP_EXX") != ""; });
-    EXPECT_TRUE(harness->Close());
-    EXPECT_EQ(1u, console->WaitForExit(0));  // ended by the worker the close waited for
-    EXPECT_EQ(kOldFiles, ProgramFiles());
-    EXPECT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A, start B"));
+    // A console that ignores the request, and one that does not answer it
+    // for half a minute.
+    for (const char *mode : {"ignore", "hang"}) {
+        SCOPED_TRACE(mode);
+        EndProcessesNamed("qfw.exe");
+        UpdateTestFolder::RemoveTree(program.Path());
+        CreateDirectoryA(program.Path().c_str(), nullptr);
+        Publish();
+        program.Write("standin.mode", mode);
+        StartConsole();
+        RunUntil([this] {
+            return Events("text:STEP_STOP_EXX") != "" &&
+                   StandinLog(program.Path()) == "start A, exit-request A";
+        });
+        DWORD start = GetTickCount();
+        EXPECT_TRUE(harness->Close());
+        EXPECT_LT(GetTickCount() - start, 3000u);
+        // Neither ended nor asked again after the close, nor started twice.
+        harness->PumpUntil([] { return false; }, 1500);
+        EXPECT_TRUE(console->Running());
+        EXPECT_EQ("start A, exit-request A", StandinLog(program.Path()));
+        EXPECT_EQ(kOldFiles, ProgramFiles());
+    }
 }
 
 TEST_F(UpdateClose, AStrayStepMessageDuringADownloadSkipsNothing)

@@ -1,4 +1,5 @@
 #include "PathText.h"
+#include "ProfileReader.h"
 #include "ReleaseDescription.h"
 #include "ReleasePath.h"
 #include "UpdateManifest.h"
@@ -621,6 +622,70 @@ TEST_F(ManifestTest, WriteLocalFailsWithoutHarmingTheWorkingCopy)
 } // namespace
 
 namespace {
+
+TEST_F(ManifestTest, TheReaderReadsAsTheProfileFunctionsDo)
+{
+    std::string longValue(1500, 'v');
+    std::string path = folder.Write(
+        "odd.ini",
+        "top=before any section\r\n"
+        "[Main]\r\n"
+        "  Padded  =   value with blanks   \r\n"
+        "Case=first\r\n"
+        "CASE=second\r\n"
+        "quoted=\"in quotes\"\r\n"
+        "single='in single quotes'\r\n"
+        "half=\"open only\r\n"
+        "empty=\r\n"
+        "novalue\r\n"
+        "equals=a=b\r\n"
+        "long=" + longValue + "\r\n"
+        "\ttabbed\t=\ttab\t\r\n"
+        "[ spaced ]\r\n"
+        "k=spaced section\r\n"
+        "[broken\r\n"
+        "k=after a broken header\r\n"
+        "[main]\r\n"
+        "later=in a second section of the name\r\n"
+        "Case=third\r\n"
+        "[Unix]\n"
+        "lf=line feeds only\n"
+        "[last]\r\n"
+        "end=no line end");
+    const std::pair<const char *, const char *> lookups[] = {
+        {"", "top"},       {"Main", "Padded"}, {"main", "padded"},  {"MAIN", "case"},
+        {"Main", "quoted"}, {"Main", "single"}, {"Main", "half"},   {"Main", "empty"},
+        {"Main", "novalue"}, {"Main", "equals"}, {"Main", "long"},  {"Main", "tabbed"},
+        {" spaced ", "k"}, {"spaced", "k"},    {"broken", "k"},     {"Main", "later"},
+        {"Unix", "lf"},    {"last", "end"},    {"Main", "missing"}, {"missing", "k"},
+    };
+    CProfileReader reader(path.c_str());
+    for (const auto &lookup : lookups) {
+        char expected[1024] = {};
+        GetPrivateProfileStringA(lookup.first, lookup.second, "", expected, sizeof expected - 1,
+                                 path.c_str());
+        EXPECT_STREQ(expected, reader.Text(lookup.first, lookup.second))
+            << "[" << lookup.first << "] " << lookup.second;
+    }
+    EXPECT_STREQ("", CProfileReader(folder.File("none.ini").c_str()).Text("Main", "Case"));
+}
+
+TEST_F(ManifestTest, ADescriptionOfTenThousandFilesIsReadWhole)
+{
+    ReleaseDescription local;
+    local.files = {{"core.dll", "2004-01-01", "3"}};
+    ReleaseDescription server = local;
+    server.checkUrl = "http://127.0.0.1/QfwUpdate.ini";
+    server.files.clear();
+    for (int i = 1; i <= MANIFEST_MAX_ENTRIES; ++i)
+        server.files.push_back({"files\\f" + std::to_string(i) + ".dll", "2004-02-01", "1"});
+    CUpdateManifest manifest;
+    ASSERT_TRUE(manifest.ReadLocal(WriteLocalCopy(local).c_str()));
+    ASSERT_TRUE(manifest.ReadDownloaded(folder.Write("server.ini", server.Text()).c_str()));
+    ASSERT_EQ(static_cast<size_t>(MANIFEST_MAX_ENTRIES), manifest.m_downloadList.size());
+    EXPECT_STREQ("files\\f10000.dll", manifest.m_downloadList.back().file);
+    EXPECT_EQ(MANIFEST_MAX_ENTRIES, manifest.TotalSize());
+}
 
 TEST(ShippedDescription, ListsEveryFileOfTheReleaseWithItsSize)
 {

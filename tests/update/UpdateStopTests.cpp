@@ -1,5 +1,6 @@
 #include "ProgramControl.h"
 #include "UpdateRunFixture.h"
+#include "UpdateMarkers.h"
 
 // Runs that wait out programs that do not quit, or a console that does not
 // start: each takes ten seconds or more.
@@ -16,6 +17,19 @@ TEST_F(UpdateStop, AProgramIgnoringTheRequestIsEnded)
     EXPECT_EQ(1u, console->WaitForExit(5000));
     EXPECT_EQ(kNewFiles, ProgramFiles());
     EXPECT_EQ("text:STEP_RESTART_OK", Events("text:STEP_RESTART_OK"));
+}
+
+TEST_F(UpdateStop, AProgramNamedManyTimesIsAskedOnce)
+{
+    server.programs.assign(4, {"qfw.exe", CONSOLE_INSTANCE_MARKER, "2357"});
+    server.programs.push_back({"QFW.EXE", CONSOLE_INSTANCE_MARKER, "2357"});
+    Publish();
+    program.Write("standin.mode", "ignore");
+    StartConsole();
+    Run(90000);
+    EXPECT_EQ(1u, console->WaitForExit(5000));
+    EXPECT_EQ(kNewFiles, ProgramFiles());
+    EXPECT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A, start B"));
 }
 
 TEST_F(UpdateStop, TwoInstancesOfAProgramStopTheRun)

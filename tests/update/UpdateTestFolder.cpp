@@ -103,3 +103,41 @@ std::string PatternBytes(size_t length, char seed)
     }
     return bytes;
 }
+
+namespace {
+
+std::string Variable(const char *name)
+{
+    char value[MAX_PATH * 2] = {};
+    GetEnvironmentVariableA(name, value, sizeof value);
+    return value;
+}
+
+} // namespace
+
+OwnTempFolder::OwnTempFolder() : m_tmp(Variable("TMP")), m_temp(Variable("TEMP"))
+{
+    SetEnvironmentVariableA("TMP", Path().c_str());
+    SetEnvironmentVariableA("TEMP", Path().c_str());
+}
+
+OwnTempFolder::~OwnTempFolder()
+{
+    SetEnvironmentVariableA("TMP", m_tmp.empty() ? nullptr : m_tmp.c_str());
+    SetEnvironmentVariableA("TEMP", m_temp.empty() ? nullptr : m_temp.c_str());
+}
+
+std::string OwnTempFolder::FilesNamed(const char *start) const
+{
+    std::string names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((Path() + start + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names += (names.empty() ? "" : " ") + std::string(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}

@@ -54,3 +54,23 @@ private:
 
 // A byte pattern of the given length that differs from file to file.
 std::string PatternBytes(size_t length, char seed);
+
+// Points this process's temporary folder, and so that of the programs it
+// starts, at a fresh folder while it lives: the updater keeps the copies it
+// fetches there, and a test can see what it leaves behind.
+class OwnTempFolder
+{
+public:
+    OwnTempFolder();
+    ~OwnTempFolder();
+    OwnTempFolder(const OwnTempFolder &) = delete;
+    OwnTempFolder &operator=(const OwnTempFolder &) = delete;
+
+    const std::string &Path() const { return m_folder.Path(); }
+    // The names of the files directly in it that start with the text.
+    std::string FilesNamed(const char *start) const;
+
+private:
+    UpdateTestFolder m_folder{"tmp"};
+    std::string m_tmp, m_temp;
+};

@@ -1,0 +1,292 @@
+#include "RealInput.h"
+#include "UpdaterAppFixture.h"
+#include "UpdateManifest.h"
+
+#include <algorithm>
+
+// The real Update.exe against a server that sends without end, redirects
+// without end or trickles, or names mirrors, files and folders it must not
+// choose; against a description of ten thousand files, what earlier runs or
+// the user left, and closed while a console does not answer: the disk, the
+// time, the user's files and the window stay the user's.
+namespace {
+
+TEST_F(UpdaterApp, EscapeWhileTheConsoleDoesNotAnswerEndsTheUpdaterAtOnce)
+{
+    Publish();
+    LayOutProgramFolder();
+    program.Write("standin.mode", "hang");
+    StartConsole();
+    HWND dialog = StartUpdater();
+    ASSERT_TRUE(WaitForStepText(dialog, "STEP_STOP_EXX"));
+    ASSERT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A"));
+    SaveTestScreen(dialog, "stopping-programs");
+    BringToFront(dialog);
+    DWORD start = GetTickCount();
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(0u, updater->WaitForExit(5000));
+    EXPECT_LT(GetTickCount() - start, 3000u);
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+    EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+    // Not ended by an updater that had already gone.
+    EXPECT_TRUE(console->Running());
+}
+
+TEST_F(UpdaterApp, ADescriptionOfTenThousandFilesKeepsTheDialogAnswering)
+{
+    // Ten thousand new files and no mirror to fetch them from: the run
+    // reads the description and ends in a box.
+    server.mirrors.clear();
+    for (int i = static_cast<int>(server.files.size()) + 1; i <= MANIFEST_MAX_ENTRIES; ++i)
+        server.files.push_back({"files\\f" + std::to_string(i) + ".dll", "2004-02-01 10:00", "1"});
+    Publish();
+    ASSERT_GT(server.Text().size(), 500u * 1024);
+    LayOutProgramFolder();
+    HWND dialog = StartUpdater();
+    ASSERT_TRUE(WaitForStepText(dialog, "MINFOR_CHECK"));
+    DWORD start = GetTickCount();
+    bool answering = true;
+    ForeignBox box;
+    while (!WaitForForeignBox(updater->ProcessId(), box, 100) && GetTickCount() - start < 60000) {
+        DWORD_PTR result = 0;
+        answering = answering &&
+                    SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+    }
+    EXPECT_LT(GetTickCount() - start, 15000u);
+    EXPECT_TRUE(answering);
+    AnswerBox("ERR_DOWNLOAD_FAILED");
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+}
+
+TEST_F(UpdaterApp, ABodyFarLargerThanItsSizeFailsAtItsSizeAndNoCopyStays)
+{
+    struct Row {
+        const char *path;
+        LoopbackHttpServer::Way way;
+        const char *box;
+    } rows[] = {
+        {"/mirror/core.dll", LoopbackHttpServer::ENDLESS, "ERR_DOWNLOAD_FAILED"},
+        {"/mirror/core.dll", LoopbackHttpServer::ENDLESS_ANNOUNCED, "ERR_DOWNLOAD_FAILED"},
+        {"/release/QfwUpdate.ini", LoopbackHttpServer::ENDLESS, "ERR_CHECK_FAILED"},
+        {"/release/QfwUpdate.ini", LoopbackHttpServer::ENDLESS_ANNOUNCED, "ERR_CHECK_FAILED"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " " + std::to_string(row.way));
+        CacheFilesNamed("core", true);
+        UpdateTestFolder::RemoveTree(program.Path());
+        CreateDirectoryA(program.Path().c_str(), nullptr);
+        Publish();
+        http.Serve(row.path, "", row.way);
+        unsigned long long sentBefore = http.BytesSent(row.path);
+        LayOutProgramFolder();
+        ASSERT_TRUE(updater->Launch());
+        AnswerBox(row.box, 60000);
+        // The entry is 3,000 bytes and a description 4 MB at most: what the
+        // server could send beyond that is what the sockets hold.
+        EXPECT_LT(http.BytesSent(row.path) - sentBefore, 16ull * 1024 * 1024);
+        EXPECT_EQ(kOldFiles, ProgramFiles());
+        for (const char *path :
+             {"/release/QfwUpdate.ini", "/mirror/core.dll", "/mirror/Skins/Default/New.bmp"})
+            EXPECT_FALSE(CacheHoldsCopyOf(http.Url(path))) << path;
+        EXPECT_EQ(0, CacheFilesNamed("core"));
+        EXPECT_EQ("", temp.FilesNamed("upd"));
+    }
+}
+
+TEST_F(UpdaterApp, ARedirectLoopOrADownloadPastItsDeadlineFailsInABox)
+{
+    struct Row {
+        const char *path;
+        LoopbackHttpServer::Way way;
+        const char *box;
+    } rows[] = {
+        {"/mirror/core.dll", LoopbackHttpServer::REDIRECT_LOOP, "ERR_DOWNLOAD_FAILED"},
+        {"/release/QfwUpdate.ini", LoopbackHttpServer::REDIRECT_LOOP, "ERR_CHECK_FAILED"},
+        // 3,000 bytes at two a second.
+        {"/mirror/core.dll", LoopbackHttpServer::DRIP, "ERR_DOWNLOAD_FAILED"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " " + std::to_string(row.way));
+        UpdateTestFolder::RemoveTree(program.Path());
+        CreateDirectoryA(program.Path().c_str(), nullptr);
+        Publish();
+        http.Serve(row.path, row.way == LoopbackHttpServer::DRIP ? newCore : "", row.way);
+        size_t requestsBefore = http.Requests().size();
+        LayOutProgramFolder();
+        ASSERT_TRUE(updater->Launch());
+        AnswerBox(row.box, 90000);
+        EXPECT_EQ(kOldFiles, ProgramFiles());
+        std::vector<std::string> requests = http.Requests();
+        size_t asked = static_cast<size_t>(
+            std::count(requests.begin() + requestsBefore, requests.end(), row.path));
+        EXPECT_LE(asked, row.way == LoopbackHttpServer::DRIP ? 1u : 6u);
+        EXPECT_EQ("", temp.FilesNamed("upd"));
+    }
+}
+
+TEST_F(UpdaterApp, TheDialogAnswersWhileItWaitsForTheConsoleToStart)
+{
+    // No console to start: the run waits for one that never comes.
+    Publish();
+    LayOutProgramFolder();
+    HWND dialog = StartUpdater();
+    ASSERT_TRUE(WaitForStepText(dialog, "STEP_RESTART", 60000));
+    SaveTestScreen(dialog, "restarting");
+    DWORD start = GetTickCount();
+    int unanswered = 0;
+    ForeignBox box;
+    while (!WaitForForeignBox(updater->ProcessId(), box, 100) && GetTickCount() - start < 60000) {
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result))
+            ++unanswered;
+    }
+    // The wait was long enough to be seen, and the dialog answered through it.
+    EXPECT_GT(GetTickCount() - start, 3000u);
+    EXPECT_EQ(0, unanswered);
+    AnswerBox("ERR_RESTART_FAILED");
+    EXPECT_EQ(kNewFiles, ProgramFiles());
+}
+
+// The path as a file: URL of the folder, without the last slash.
+std::string FileUrlOf(const std::string &folder)
+{
+    std::string url = "file:///" + folder.substr(0, folder.size() - 1);
+    for (char &ch : url) {
+        if (ch == '\\')
+            ch = '/';
+    }
+    return url;
+}
+
+TEST_F(UpdaterApp, AMirrorOnTheDiskIsRefusedAndTheFileItNamesStays)
+{
+    // A file of the user's outside the program folder, named as a file of
+    // the release, and of another size than the release gives.
+    UpdateTestFolder elsewhere("elsewhere");
+    const std::string users = "the user's own file";
+    elsewhere.Write("core.dll", users);
+    server.mirrors = {FileUrlOf(elsewhere.Path())};
+    Publish();
+    LayOutProgramFolder();
+    ASSERT_TRUE(updater->Launch());
+    AnswerBox("ERR_CHECK_FAILED");
+    EXPECT_EQ(users, UpdateTestFolder::Read(elsewhere.File("core.dll")));
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+    EXPECT_EQ("/release/QfwUpdate.ini", Requests());
+}
+
+// The short form of a path's last part.
+std::string ShortNameOf(const std::string &path)
+{
+    char buffer[MAX_PATH] = {};
+    DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+    std::string shortPath(buffer, length < sizeof buffer ? length : 0);
+    return shortPath.substr(shortPath.rfind('\\') + 1);
+}
+
+TEST_F(UpdaterApp, AShortNameOfAFileOrFolderTheProgramKeepsIsRefused)
+{
+    const std::string rules = "the user's rules";
+    struct Row {
+        const char *kept;     // the file or folder the release would reach
+        const char *inside;   // for a folder: the file in it
+    } rows[] = {
+        {"ProgramsRule.dat", nullptr}, {"ProgramLogs.dat", nullptr},
+        {"QfwUpdate.ini", nullptr},    {"sqlite_err.log", nullptr},
+        {"UpdateBack", "core.dll"},    {"UpdateTemp", "core.dll"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.kept);
+        UpdateTestFolder::RemoveTree(program.Path());
+        CreateDirectoryA(program.Path().c_str(), nullptr);
+        Publish();
+        std::string kept = row.inside ? std::string(row.kept) + "\\" + row.inside : row.kept;
+        if (kept != "QfwUpdate.ini")
+            program.Write(kept, rules);
+        std::string before = UpdateTestFolder::Read(program.File(kept));
+        std::string shortName = ShortNameOf(program.File(row.kept));
+        ASSERT_NE("", shortName);
+        ASSERT_NE(row.kept, shortName);
+        std::string named = row.inside ? shortName + "\\" + row.inside : shortName;
+
+        ReleaseDescription refused = server;
+        refused.files.push_back(FileOf(named, "2004-02-01 10:00", "the release's"));
+        http.Serve("/release/QfwUpdate.ini", refused.Text());
+        std::string mirrorPath = "/mirror/" + named;
+        std::replace(mirrorPath.begin(), mirrorPath.end(), '\\', '/');
+        http.Serve(mirrorPath, "the release's");
+        LayOutProgramFolder();
+        ASSERT_TRUE(updater->Launch());
+        AnswerBox("ERR_CHECK_FAILED");
+        EXPECT_EQ(kOldFiles, ProgramFiles());
+        // UpdateTemp is made afresh by each run: only the others keep bytes.
+        if (std::string(row.kept) != "UpdateTemp") {
+            EXPECT_EQ(before, UpdateTestFolder::Read(program.File(kept)));
+        }
+    }
+}
+
+TEST_F(UpdaterApp, ReadOnlyProgramFilesAreReplacedAndTheNextUpdateStillInstalls)
+{
+    Publish();
+    SetFileAttributesA(program.File("core.dll").c_str(), FILE_ATTRIBUTE_READONLY);
+    LayOutProgramFolder();
+    StartConsole();
+    ASSERT_TRUE(StartUpdater());
+    EXPECT_EQ(0u, updater->WaitForExit(60000));
+    EXPECT_EQ(kNewFiles, ProgramFiles());
+    EXPECT_FALSE(program.Exists("core.dll.qfwold"));
+    EXPECT_EQ(oldCore, UpdateTestFolder::Read(program.File("UpdateBack\\core.dll")));
+
+    // The next release backs the new file up over the read-only back-up.
+    const std::string thirdCore = PatternBytes(2000, '3');
+    ReleaseDescription third = server;
+    third.version = "3.0";
+    third.files[0] = FileOf("core.dll", "2004-03-01 10:00", thirdCore);
+    http.Serve("/release/QfwUpdate.ini", third.Text());
+    http.Serve("/mirror/core.dll", thirdCore);
+    SetFileAttributesA(program.File("core.dll").c_str(), FILE_ATTRIBUTE_READONLY);
+    updater.reset(new ProgramCopy(program.Path(), "Update.exe", "Update.exe"));
+    ASSERT_TRUE(StartUpdater());
+    EXPECT_EQ(0u, updater->WaitForExit(60000));
+    EXPECT_EQ(thirdCore, UpdateTestFolder::Read(program.File("core.dll")));
+    EXPECT_EQ(newCore, UpdateTestFolder::Read(program.File("UpdateBack\\core.dll")));
+    EXPECT_FALSE(program.Exists("core.dll.qfwold"));
+    EXPECT_FALSE(program.Exists("UpdateTemp"));
+}
+
+TEST_F(UpdaterApp, AMarkWithoutItsBackUpIsReportedAsNothingPutBack)
+{
+    Publish();
+    program.Write("UpdateInstalling", "");
+    http.Serve("/release/QfwUpdate.ini", installed.Text());
+    LayOutProgramFolder();
+    ASSERT_TRUE(updater->Launch());
+    AnswerBoxAndGoOn("INF_INSTALL_NOT_RESTORED");
+    AnswerBox("INF_NO_NEW_VERSION");
+    EXPECT_FALSE(program.Exists("UpdateInstalling"));
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+}
+
+TEST_F(UpdaterApp, ALeftoverThatCannotBeRemovedEndsTheRunWithNothingInstalled)
+{
+    // A failed run's UpdateTemp, one file of it still held by a program.
+    Publish();
+    program.Write("UpdateTemp\\QfwUpdate.ini", installed.Text());
+    LayOutProgramFolder();
+    StartConsole();
+    {
+        // Readable, so an install would copy it, but not removable.
+        FileLock held(program.Write("UpdateTemp\\left.dll", "left over"), FILE_SHARE_READ);
+        ASSERT_TRUE(held.Held());
+        ASSERT_TRUE(updater->Launch());
+        AnswerBox("ERR_INSTALL_FAILED");
+    }
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+    EXPECT_FALSE(program.Exists("left.dll"));
+    EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+    EXPECT_EQ("", Requests());
+    EXPECT_TRUE(StandinLogReads(program.Path(), "start A"));
+}
+
+} // namespace
