@@ -95,8 +95,6 @@ BOOL CFirewallFrame::OnInitDialog()
     m_trustedGroup.AttachDark(IDC_FW_TRUSTED_GROUP, this);
     m_blockedGroup.AttachDark(IDC_FW_BLOCKED_GROUP, this);
     m_internetGroup.m_bFramed = m_trustedGroup.m_bFramed = m_blockedGroup.m_bFramed = TRUE;
-    m_internetSlider.SetRange(0, 2, FALSE);
-    m_trustedSlider.SetRange(0, 2, FALSE);
     SetLevelFromStore(m_internetSlider, "InetLevel");
     SetLevelFromStore(m_trustedSlider, "TnetLevel");
     const CString head = m_texts.GetText("LIST_HEAD");
@@ -131,21 +129,14 @@ void CFirewallFrame::LoadTexts()
     for (int i = 0; i < 6; ++i)
         m_marks[i].SetWindowText(m_texts.GetText(MARK_KEYS[i % 3]));
     m_blockedText.SetWindowText(m_texts.GetText("LAB_BLOCKED"));
-    m_internetText.SetWindowText(LevelText("LEV_INTERNET_", LevelOf(m_internetSlider)));
-    m_trustedText.SetWindowText(LevelText("LEV_TRUSTED_", LevelOf(m_trustedSlider)));
+    ShowLevelTexts();
 }
 
 // --- security levels -------------------------------------------------------
 
-void CFirewallFrame::SetLevelFromStore(CSkinSlider &slider, LPCTSTR key)
+void CFirewallFrame::SetLevelFromStore(CLevelSlider &slider, LPCTSTR key)
 {
-    const BYTE level = static_cast<BYTE>(atoi(GetConsoleApp()->Publisher().ZoneStore().GetConfig(key)));
-    slider.SetPos(abs(2 - level));
-}
-
-BYTE CFirewallFrame::LevelOf(const CSkinSlider &slider) const
-{
-    return static_cast<BYTE>(abs(2 - slider.GetPos()));
+    slider.ShowStored(static_cast<BYTE>(atoi(GetConsoleApp()->Publisher().ZoneStore().GetConfig(key))));
 }
 
 CString CFirewallFrame::LevelText(LPCTSTR prefix, BYTE level) const
@@ -154,23 +145,28 @@ CString CFirewallFrame::LevelText(LPCTSTR prefix, BYTE level) const
     return m_texts.GetText(CString(prefix) + suffix);
 }
 
-void CFirewallFrame::StoreLevel(CSkinSlider &slider, BOOL internet)
+void CFirewallFrame::ShowLevelTexts()
+{
+    m_internetText.SetWindowText(LevelText("LEV_INTERNET_", m_internetSlider.Level()));
+    m_trustedText.SetWindowText(LevelText("LEV_TRUSTED_", m_trustedSlider.Level()));
+}
+
+void CFirewallFrame::StoreLevel(CLevelSlider &slider, BOOL internet)
 {
     CAclPublisher &publisher = GetConsoleApp()->Publisher();
-    const BYTE level = LevelOf(slider);
-    if (internet)
-        publisher.ZoneStore().SetInetLevel(level);
-    else
-        publisher.ZoneStore().SetTnetLevel(level);
+    const BYTE level = slider.Level();
+    const BOOL stored =
+        internet ? publisher.ZoneStore().SetInetLevel(level) : publisher.ZoneStore().SetTnetLevel(level);
+    slider.Settle(stored);
     // No provider reads the level bytes, so they go in without the
     // image's writer flag; only while there is an image.
-    if (AclHeader *header = publisher.GetHeader())
+    AclHeader *header = publisher.GetHeader();
+    if (stored && header)
         (internet ? header->InetLevel : header->TnetLevel) = level;
-    if (internet)
-        m_internetText.SetWindowText(LevelText("LEV_INTERNET_", level));
-    else
-        m_trustedText.SetWindowText(LevelText("LEV_TRUSTED_", level));
+    ShowLevelTexts();
     Invalidate(FALSE);
+    if (!stored)
+        TellEditRefused(m_hWnd, m_texts, "ERR_LevelNotSaved");
 }
 
 void CFirewallFrame::OnInternetLevelReleased(NMHDR *, LRESULT *pResult)

@@ -10,9 +10,9 @@
 #include "ConsolePage.h"
 #include "ConsoleResources.h"
 #include "GridList.h"
+#include "LevelSlider.h"
 #include "SkinButton.h"
 #include "SkinLabel.h"
-#include "SkinSlider.h"
 
 #include <LanguageText.h>
 #include <ZoneRecord.h>
@@ -69,11 +69,11 @@ private:
     // Trusted view is shown.
     BOOL CommandsOnBlockedList() const { return m_view != VIEW_TRUSTED; }
     CGridList &GridOf(BOOL blocked) { return blocked ? m_blockedGrid : m_trustedGrid; }
-    // Both sliders: level = |2 - position|, so the top is the highest level.
-    void SetLevelFromStore(CSkinSlider &slider, LPCTSTR key);
-    BYTE LevelOf(const CSkinSlider &slider) const;
+    void SetLevelFromStore(CLevelSlider &slider, LPCTSTR key);
     CString LevelText(LPCTSTR prefix, BYTE level) const;
-    void StoreLevel(CSkinSlider &slider, BOOL internet);
+    void ShowLevelTexts();
+    // A level the store refused puts its slider back, and a box says so.
+    void StoreLevel(CLevelSlider &slider, BOOL internet);
 
     CLanguageText m_texts;
     int m_view = VIEW_GENERAL;
@@ -90,6 +90,6 @@ private:
     CSkinLabel m_trustedGroup;
     CSkinLabel m_internetGroup;
     CSkinLabel m_blockedGroup;
-    CSkinSlider m_internetSlider;
-    CSkinSlider m_trustedSlider;
+    CLevelSlider m_internetSlider;
+    CLevelSlider m_trustedSlider;
 };

@@ -21,6 +21,8 @@
 #include <SkinButton.h>
 #include <SkinDialog.h>
 
+#include <functional>
+
 class CProgramLogs;
 class CProgramsRuleLib;
 struct LogRecord;
@@ -99,6 +101,9 @@ private:
     // Asks the key's question: FALSE when logged off (after the refusal) or
     // on No.
     BOOL ConfirmDeletion(LPCTSTR key);
+    // Runs a deletion of the connection log; FALSE when there is no log or
+    // the log refused it, which a box then says while the rows stay.
+    BOOL DeleteLogs(const std::function<BOOL()> &deletion);
     void ShowRowMenu();
 
     CProgramLogs *m_logs = nullptr;

@@ -2,6 +2,7 @@
 // program's name and icon, the row menu and the three deletions.
 #include "LogsFrame.h"
 
+#include "EditRefusal.h"
 #include "LoggedOn.h"
 
 #include <CMenu.h>
@@ -13,6 +14,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -178,18 +180,19 @@ BOOL CLogsFrame::ConfirmDeletion(LPCTSTR key)
            IDYES;
 }
 
+// The entry is taken by its ID before the question: the list may be
+// cleaned or queried again while the box is open, and its row is found
+// again after.
 void CLogsFrame::OnDeleteSelected()
 {
     if (!m_programLogGrid.IsValidRow(m_rememberedRow))
         return;
-    if (!ConfirmDeletion("WARN_DelSelLog"))
+    const DWORD id = m_programLogGrid.GetRowData(m_rememberedRow);
+    if (!ConfirmDeletion("WARN_DelSelLog") || !DeleteLogs([&] { return m_logs->DeleteLog(id); }))
         return;
-    // The row may have gone while the question was open.
-    if (!m_programLogGrid.IsValidRow(m_rememberedRow))
-        return;
-    if (!m_logs || !m_logs->DeleteLog(m_programLogGrid.GetRowData(m_rememberedRow)))
-        return;
-    m_programLogGrid.DeleteRow(m_rememberedRow);
+    const int row = m_programLogGrid.FindRowByUserValue(id);
+    if (row != -1)
+        m_programLogGrid.DeleteRow(row);
     m_rememberedRow = -1;
 }
 
@@ -202,9 +205,8 @@ void CLogsFrame::OnDeletePage()
         return;
     DWORD from = 0, to = 0;
     DayWindow(from, to);
-    if (!m_logs || !m_logs->DeleteLogsByTime(from, to))
-        return;
-    ClearProgramList();
+    if (DeleteLogs([&] { return m_logs->DeleteLogsByTime(from, to); }))
+        ClearProgramList();
 }
 
 void CLogsFrame::OnCleanAll()
@@ -212,7 +214,16 @@ void CLogsFrame::OnCleanAll()
     // The key's text says what this deletes: the whole log.
     if (!ConfirmDeletion("WARN_DelPageLog"))
         return;
-    if (!m_logs || !m_logs->DeleteAllLogs())
-        return;
-    ClearProgramList();
+    if (DeleteLogs([&] { return m_logs->DeleteAllLogs(); }))
+        ClearProgramList();
+}
+
+BOOL CLogsFrame::DeleteLogs(const std::function<BOOL()> &deletion)
+{
+    if (!m_logs)
+        return FALSE;
+    if (deletion())
+        return TRUE;
+    TellEditRefused(m_hWnd, m_texts, "ERR_LogNotDeleted");
+    return FALSE;
 }

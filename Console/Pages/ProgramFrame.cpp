@@ -4,6 +4,7 @@
 
 #include "AclPublisher.h"
 #include "ConsoleMessages.h"
+#include "EditRefusal.h"
 
 #include <CPaintDC.h>
 #include <DataExchange.h>
@@ -13,12 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The level is the position mirrored: the top position (0) is level 2.
-BYTE LevelOfPosition(int position)
-{
-    return static_cast<BYTE>(std::abs(2 - position));
-}
 
 const UINT GENERAL_CONTROLS[] = {IDC_LEVEL_GROUP, IDC_LEVEL_SLIDER, IDC_LEVEL_HIGH,
                                  IDC_LEVEL_MIDDLE, IDC_LEVEL_LOW, IDC_LEVEL_TEXT};
@@ -107,10 +102,8 @@ BOOL CProgramFrame::OnInitDialog()
     m_groupCaption.AttachDark(IDC_LEVEL_GROUP, this);
     m_groupCaption.m_bFramed = TRUE;
 
-    m_levelSlider.SetRange(0, 2, FALSE);
-    const BYTE storedLevel =
-        m_publisher ? static_cast<BYTE>(atoi(m_publisher->RuleStore().GetConfig("ProgramLevel"))) : 0;
-    m_levelSlider.SetPos(std::abs(2 - storedLevel));
+    m_levelSlider.ShowStored(
+        m_publisher ? static_cast<BYTE>(atoi(m_publisher->RuleStore().GetConfig("ProgramLevel"))) : 0);
 
     SetUpGrid();
     LoadSkin();
@@ -169,12 +162,12 @@ void CProgramFrame::LoadTexts()
     };
     for (const auto &text : texts)
         SetDlgItemText(text.id, m_texts.GetText(text.key));
-    SetLevelText(m_levelSlider.GetPos());
+    ShowLevelText();
 }
 
-void CProgramFrame::SetLevelText(int position)
+void CProgramFrame::ShowLevelText()
 {
-    const BYTE level = LevelOfPosition(position);
+    const BYTE level = m_levelSlider.Level();
     LPCTSTR key = level == 0 ? "LEV_PROGRAM_L" : level == 1 ? "LEV_PROGRAM_M" : "LEV_PROGRAM_H";
     m_levelText.SetWindowText(m_texts.GetText(key));
 }
@@ -242,19 +235,26 @@ void CProgramFrame::OnUnusedCommand()
 
 // --- the level ---------------------------------------------------------------
 
+// A level the store refused puts the slider back, and a box says so.
 void CProgramFrame::OnLevelReleased(NMHDR *, LRESULT *pResult)
 {
-    const int position = m_levelSlider.GetPos();
-    const BYTE level = LevelOfPosition(position);
-    if (m_publisher) {
-        m_publisher->RuleStore().SetProgramLevel(level);
-        // Without an image the level goes to the store only.
-        if (AclHeader *header = m_publisher->GetHeader())
-            header->ProgramLevel = level;
-    }
-    SetLevelText(position);
-    Invalidate(FALSE);
     *pResult = 0;
+    // A page without a publisher has no store: the level is only shown.
+    if (!m_publisher) {
+        ShowLevelText();
+        return;
+    }
+    const BYTE level = m_levelSlider.Level();
+    const BOOL stored = m_publisher->RuleStore().SetProgramLevel(level);
+    m_levelSlider.Settle(stored);
+    // Without an image the level goes to the store only.
+    AclHeader *header = m_publisher->GetHeader();
+    if (stored && header)
+        header->ProgramLevel = level;
+    ShowLevelText();
+    Invalidate(FALSE);
+    if (!stored)
+        TellEditRefused(m_hWnd, m_texts, "ERR_LevelNotSaved");
 }
 
 // --- layout and painting -----------------------------------------------------

@@ -18,11 +18,11 @@
 #include <GridList.h>
 #include <RuleRecord.h>
 #include <LanguageText.h>
+#include <LevelSlider.h>
 #include <SkinButton.h>
 #include <SkinCheckBox.h>
 #include <SkinDialog.h>
 #include <SkinLabel.h>
-#include <SkinSlider.h>
 
 #include <shellapi.h>
 
@@ -135,7 +135,7 @@ private:
     // Sub-menu `position` of the context menus, relabelled, at the cursor.
     void ShowContextMenu(int position);
     void LoadTexts();
-    void SetLevelText(int position);
+    void ShowLevelText();
     void ShowViewControls(int view);
     // The Time view's question before its schedule is left; FALSE when the
     // user's Yes could not be saved, and the schedule stays on screen.
@@ -196,7 +196,7 @@ private:
     CSkinButton m_schedule7;
     CSkinButton m_schedule1;
     CSkinButton m_applyButton;
-    CSkinSlider m_levelSlider;
+    CLevelSlider m_levelSlider;
     CSkinButton m_generalButton;
     CSkinButton m_timeButton;
     CSkinButton m_programButton;

@@ -742,6 +742,70 @@ TEST_F(FirewallPageLocked, AChangeSavedAfterARefusalLandsInItsEntrysRow)
     SaveTestScreen(m_host.Handle(), "change-saved-after-refusal");
 }
 
+// A move of either slider that the locked store refuses puts the thumb back
+// to the stored level while its box is up, leaves the text and the image as
+// they were and says so once; free again, the same move is stored.
+TEST_F(FirewallPageLocked, ARefusedLevelPutsItsSliderBackAndSaysSo)
+{
+    ASSERT_TRUE(Store().SetConfig("InetLevel", "0"));
+    ASSERT_TRUE(Store().SetConfig("TnetLevel", "1"));
+    AclHeader *header = TheConsole().Publisher().GetHeader();
+    header->InetLevel = header->TnetLevel = 77;
+    ShowPage();
+    struct Slider {
+        int id;
+        int text;
+        const char *key;
+        const char *stored;
+        int storedPosition;
+        const char *storedText;
+        BYTE AclHeader::*level;
+        const char *screen;
+    } const sliders[] = {
+        {IDC_FW_INTERNET_SLIDER, IDC_FW_INTERNET_TEXT, "InetLevel", "0", 2, "LEV_INTERNET_L",
+         &AclHeader::InetLevel, "internet-level-not-saved-box"},
+        {IDC_FW_TRUSTED_SLIDER, IDC_FW_TRUSTED_TEXT, "TnetLevel", "1", 1, "LEV_TRUSTED_M",
+         &AclHeader::TnetLevel, "trusted-level-not-saved-box"},
+    };
+    for (const Slider &slider : sliders) {
+        SCOPED_TRACE(slider.key);
+        HWND bar = Item(slider.id);
+        RECT thumb = {};
+        ::SendMessageA(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        const LONG middle = (thumb.left + thumb.right) / 2;
+        const POINT from = ScreenPointOf(bar, POINT{middle, (thumb.top + thumb.bottom) / 2});
+        const POINT to = ScreenPointOf(bar, POINT{middle, 0});
+        const size_t boxesBefore = m_driver.Boxes().size();
+        LRESULT positionInBox = -1;
+        m_driver.LookAtBoxes([&](HWND) {
+            positionInBox = ::SendMessageA(bar, TBM_GETPOS, 0, 0);
+            SaveTestScreen(NULL, slider.screen);
+        });
+        Lock();
+        m_driver.AnswerNextBox(IDOK);
+        DragFromTo(from, to);
+        PumpUntil([&] { return m_driver.Pending() == 0; }, 15000);
+        PumpFor(200);
+        m_lock.reset();
+        ASSERT_EQ(m_driver.Boxes().size(), boxesBefore + 1);
+        EXPECT_EQ(m_driver.Boxes().back().text, PageText("ERR_LevelNotSaved"));
+        EXPECT_EQ(m_driver.Boxes().back().icon, static_cast<UINT>(MB_ICONEXCLAMATION));
+        EXPECT_EQ(positionInBox, slider.storedPosition);
+        EXPECT_EQ(::SendMessageA(bar, TBM_GETPOS, 0, 0), slider.storedPosition);
+        EXPECT_EQ(WindowText(Item(slider.text)), PageText(slider.storedText));
+        EXPECT_EQ(std::string(Store().GetConfig(slider.key)), slider.stored);
+        EXPECT_EQ(header->*slider.level, 77);
+
+        m_driver.LookAtBoxes(nullptr);
+        DragFromTo(from, to);
+        PumpFor(200);
+        EXPECT_EQ(m_driver.Boxes().size(), boxesBefore + 1);
+        EXPECT_EQ(::SendMessageA(bar, TBM_GETPOS, 0, 0), 0);
+        EXPECT_EQ(std::string(Store().GetConfig(slider.key)), "2");
+        EXPECT_EQ(header->*slider.level, 2);
+    }
+}
+
 class FirewallPageWithProvider : public FirewallPage
 {
 protected:

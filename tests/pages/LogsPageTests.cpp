@@ -13,6 +13,8 @@
 #include <FileOpenWatch.h>
 #include <GuiPump.h>
 #include <HostDialog.h>
+#include <LockedDatabase.h>
+#include <MenuKeys.h>
 #include <ProgramFolderFixture.h>
 #include <RealInput.h>
 #include <TestScreens.h>
@@ -612,6 +614,90 @@ TEST_F(LogsPage, YesDeletesFromTheFileAndTheGrid)
     m_page->SendMessage(WM_COMMAND, ID_LOGS_DELETE_ALL);
     EXPECT_EQ(0u, StoredCount());
     (void)first;
+}
+
+// The row menu's Delete, Delete the shown days and Clean all logs: the keys
+// from the opened menu (Clean List, a separator, then the three).
+std::vector<WORD> DeletionKeys(UINT command)
+{
+    const int downs = command == ID_LOGS_DELETE ? 2 : command == ID_LOGS_DELETE_PAGE ? 3 : 4;
+    std::vector<WORD> keys(downs, VK_DOWN);
+    keys.push_back(VK_RETURN);
+    return keys;
+}
+
+// The rows are sorted the other way round while the question is open, so
+// that the row clicked no longer sits where it was: the entry clicked is the
+// one deleted, in the file and in the list.
+TEST_F(LogsPage, ADeletionFindsItsRowByTheEntrysIdAfterTheQuestion)
+{
+    const DWORD first = AddLog(1, NOTEPAD, DAY + HOUR, DAY + 2 * HOUR);
+    const DWORD second = AddLog(2, MISSING_PROGRAM, DAY + 2 * HOUR, DAY + 3 * HOUR, 2);
+    OpenPage();
+    ClickControl(Control(IDC_LOGS_PROGRAMS_TAB));
+    Query(DAY, DAY);
+    ASSERT_EQ((std::vector<DWORD>{first, second}), RowIds());
+    const int startedColumn = 7;
+    m_boxes.LookAtBoxes([&](HWND) { m_page->ProgramLogGrid().SortItems(startedColumn, FALSE); });
+    m_boxes.AnswerNextBox(IDYES);
+    CMenuKeys menu(DeletionKeys(ID_LOGS_DELETE), "");
+    RightClickRow(1);
+    EXPECT_TRUE(PumpUntil([&] { return menu.Met() && m_boxes.Pending() == 0; }, 5000));
+    PumpFor(200);
+    ASSERT_EQ(1u, m_boxes.Boxes().size());
+    EXPECT_EQ(Text("WARN_DelSelLog"), m_boxes.Boxes()[0].text);
+    EXPECT_EQ((std::vector<DWORD>{first}), RowIds());
+    std::vector<LogRecord> left;
+    ASSERT_TRUE(m_logs.QueryLogs(0, 0x7FFFFFFF, CProgramLogs::kAllPrograms,
+                                 CProgramLogs::kAllActions, left));
+    ASSERT_EQ(1u, left.size());
+    EXPECT_EQ(first, left[0].ID);
+    EXPECT_EQ(-1, m_page->RememberedRow());
+}
+
+// With ProgramLogs.dat held locked by another connection, each deletion
+// answered Yes says once that the log was not changed, and the rows stay.
+TEST_F(LogsPage, EachDeletionRefusedByALockedLogSaysSoAndKeepsTheRows)
+{
+    const DWORD first = AddLog(1, NOTEPAD, DAY + HOUR, DAY + 2 * HOUR);
+    const DWORD second = AddLog(2, MISSING_PROGRAM, DAY + 2 * HOUR, DAY + 3 * HOUR, 2);
+    OpenPage();
+    ClickControl(Control(IDC_LOGS_PROGRAMS_TAB));
+    Query(DAY, DAY);
+    ASSERT_EQ((std::vector<DWORD>{first, second}), RowIds());
+    const struct { UINT command; const char *question; const char *screen; } commands[] = {
+        {ID_LOGS_DELETE, "WARN_DelSelLog", "log-not-deleted-box"},
+        {ID_LOGS_DELETE_PAGE, "WARN_DelAllLog", "days-not-deleted-box"},
+        {ID_LOGS_DELETE_ALL, "WARN_DelPageLog", "log-not-cleaned-box"},
+    };
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.question);
+        const size_t before = m_boxes.Boxes().size();
+        std::vector<int> rowsInBoxes;
+        m_boxes.LookAtBoxes([&](HWND) {
+            rowsInBoxes.push_back(m_page->ProgramLogGrid().GetItemCount());
+            if (m_boxes.Boxes().size() == before + 2)
+                SaveTestScreen(NULL, command.screen);
+        });
+        {
+            CLockedDatabase lock(m_assets.File("ProgramLogs.dat"));
+            ASSERT_TRUE(lock.Locked());
+            m_boxes.AnswerNextBox(IDYES);
+            m_boxes.AnswerNextBox(IDOK);
+            PumpFor(GetDoubleClickTime() + 50);
+            CMenuKeys menu(DeletionKeys(command.command), "");
+            RightClickRow(0);
+            EXPECT_TRUE(PumpUntil([&] { return menu.Met() && m_boxes.Pending() == 0; }, 20000));
+            PumpFor(200);
+        }
+        ASSERT_EQ(before + 2, m_boxes.Boxes().size());
+        EXPECT_EQ(Text(command.question), m_boxes.Boxes()[before].text);
+        EXPECT_EQ(Text("ERR_LogNotDeleted"), m_boxes.Boxes()[before + 1].text);
+        EXPECT_EQ(MB_ICONEXCLAMATION, m_boxes.Boxes()[before + 1].icon);
+        EXPECT_EQ((std::vector<int>{2, 2}), rowsInBoxes);
+        EXPECT_EQ((std::vector<DWORD>{first, second}), RowIds());
+        EXPECT_EQ(2u, StoredCount());
+    }
 }
 
 // --- live packet lines -----------------------------------------------------------------

@@ -247,6 +247,49 @@ TEST_F(ProgramPage, AReleaseWithoutAMoveStoresTheLevelAgain)
     EXPECT_EQ(2, m_publisher->GetHeader()->ProgramLevel);
 }
 
+// A move that the locked store refuses puts the thumb back to the stored
+// level while its box is up, leaves the text and the image as they were and
+// says so once; free again, the same move is stored.
+TEST_F(ProgramPage, ALevelRefusedByALockedStorePutsTheThumbBackAndSaysSo)
+{
+    StoreConfig("ProgramLevel", "1");
+    OpenPage();
+    ShowGeneralView();
+    ASSERT_EQ(1, SliderPos());
+    m_publisher->GetHeader()->ProgramLevel = 77;
+    const RECT thumb = ThumbRect();
+    const POINT from = ScreenPointOf(Control(IDC_LEVEL_SLIDER),
+                                     POINT{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2});
+    const POINT to = {from.x, from.y - 200};
+    int positionInBox = -1;
+    m_boxes.LookAtBoxes([&](HWND) {
+        positionInBox = SliderPos();
+        SaveTestScreen(NULL, "level-not-saved-box");
+    });
+    WhileRulesLocked([&] {
+        m_boxes.AnswerNextBox(IDOK);
+        DragFromTo(from, to);
+        PumpUntil([&] { return m_boxes.Pending() == 0; }, 15000);
+        PumpFor(100);
+    });
+    ASSERT_EQ(1u, m_boxes.Boxes().size());
+    ExpectRefusal(m_boxes.Boxes()[0], "FRAME_PROGRAM", "ERR_LevelNotSaved");
+    EXPECT_EQ(1, positionInBox);
+    EXPECT_EQ(1, SliderPos());
+    EXPECT_EQ("1", StoredConfig("ProgramLevel"));
+    EXPECT_EQ(77, m_publisher->GetHeader()->ProgramLevel);
+    EXPECT_EQ(LanguageText("FRAME_PROGRAM", "LEV_PROGRAM_M"), Text(IDC_LEVEL_TEXT));
+
+    m_boxes.LookAtBoxes(nullptr);
+    DragFromTo(from, to);
+    PumpFor(100);
+    EXPECT_EQ(1u, m_boxes.Boxes().size());
+    EXPECT_EQ(0, SliderPos());
+    EXPECT_EQ("2", StoredConfig("ProgramLevel"));
+    EXPECT_EQ(2, m_publisher->GetHeader()->ProgramLevel);
+    EXPECT_EQ(LanguageText("FRAME_PROGRAM", "LEV_PROGRAM_H"), Text(IDC_LEVEL_TEXT));
+}
+
 TEST_F(ProgramPage, KeyboardMovesOfTheThumbStoreNothing)
 {
     StoreConfig("ProgramLevel", "0");
