@@ -38,7 +38,9 @@ void ConsoleWindowTest::SetUp()
     ConsoleSettings().Open(m_folder.File("Config.dat"));
     // The smallest size, where every control of the window is in it.
     ConsoleSettings().SetString("MainFramPos", "100,80,700,520", "UI_Config");
+    // The pages read their lists from the stores, as in the running console.
     ASSERT_TRUE(TheConsole().Publisher().ZoneStore().Open(m_folder.File("Firewall.dat")));
+    ASSERT_TRUE(TheConsole().Publisher().RuleStore().Open(m_folder.File("ProgramsRule.dat")));
     TheConsole().SetSpiIoControl(RecordSpiIoControl);
     SpiCalls().clear();
     LoggedOn = 1;
