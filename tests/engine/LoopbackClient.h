@@ -11,11 +11,11 @@
 
 #include "ProviderTestSupport.h"
 
-// Runs a program to its end, in the folder given or this process's current
-// one: its exit code, and what it wrote to its standard output and error in
-// output; -1 when it did not end within two minutes.
-inline int RunProgram(const std::string &program, const std::string &arguments, std::string &output,
-                      const char *folder = NULL)
+// How RunProgram runs a program: in the folder given or this process's
+// current one, with its standard output and error into output, for two
+// minutes at most.
+inline ChildRun ProgramRun(const std::string &program, const std::string &arguments, std::string &output,
+                           const char *folder = NULL)
 {
     ChildRun run;
     run.CommandLine = QuotedCommand(program, arguments);
@@ -23,7 +23,15 @@ inline int RunProgram(const std::string &program, const std::string &arguments, 
     run.Output = &output;
     run.ErrorToo = true;
     run.LimitMs = 120000;
-    return RunToEnd(run);
+    return run;
+}
+
+// Runs a program to its end as ProgramRun says: its exit code, and what it
+// wrote in output; -1 when it did not end within two minutes.
+inline int RunProgram(const std::string &program, const std::string &arguments, std::string &output,
+                      const char *folder = NULL)
+{
+    return RunToEnd(ProgramRun(program, arguments, output, folder));
 }
 
 // Runs the Winsock client of the test folder to its end, as RunProgram.

@@ -124,7 +124,7 @@ protected:
         m_main = m_console->WaitForMarkedWindow();
         ASSERT_NE(nullptr, m_main);
         ASSERT_EQ(m_console->Id(), Control().ConsoleProcessId) << "the console registered with the provider";
-        ASSERT_TRUE(PumpUntil([&] { return Control().WorkMode == WORK_MODE_NORMAL; }, 10000))
+        ASSERT_TRUE(PumpUntil([&] { return Control().WorkMode == WORK_MODE_NORMAL; }, kAskMs))
             << "the main window sends the stored work mode";
     }
 
@@ -196,7 +196,7 @@ protected:
     void Answer(HWND popup, bool remember, BYTE verdict)
     {
         ClickAnswer(popup, remember, verdict);
-        EXPECT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, 10000)) << "the pop-up goes with its answer";
+        EXPECT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, kAskMs)) << "the pop-up goes with its answer";
     }
 
     // The balloon at the bottom right of the work area.
@@ -487,7 +487,7 @@ TEST_F(QueryConsole, ADriverQuestionAsksModallyOncePerPortsAndItsAnswerBecomesAR
     EXPECT_EQ(1u, Popups().size()) << "the same ports open nothing while their question is open";
     SaveTestScreen(NULL, "driver");
     Answer(popup, true, ACTION_PASS);
-    EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(m_main) != FALSE; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(m_main) != FALSE; }, kAskMs));
     ExpectMadeRule("ftpclient.exe", ACTION_PASS, ACTION_PASS);
 
     PushQuestion("127.0.0.1:4001 10.1.2.3:21 ftpclient.exe 1");
@@ -573,13 +573,14 @@ TEST_F(QueryConsole, RepeatedPostsWhileTheStoreIsLockedOpenOnePopupAndItsConnect
                 const std::vector<BYTE> states = RecordStates(second);
                 return !states.empty() && states[0] == SESSION_ASKING;
             },
-            5000))
+            kAskMs))
             << "the second client asks meanwhile";
         PumpFor(2100); // the poller posts its question again every second
         EXPECT_TRUE(IsWindow(popup)) << "the console still waits on the store";
     }
-    ASSERT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, 10000));
+    ASSERT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, kAskMs));
     ExpectDelivered(firstRun);
+    ASSERT_TRUE(AwaitPopups(1)) << "the second client's question";
     PumpFor(2000); // the queued posts are handled
     ASSERT_EQ(1u, Popups().size()) << "one pop-up for all the posts of one question";
     EXPECT_EQ("second.exe", TextOf(Popups()[0], IDC_QUERY_FILE));

@@ -23,9 +23,10 @@ private:
     HANDLE m_handle = nullptr;
 };
 
-bool Expired(DWORD start, DWORD limitMs)
+bool Expired(DWORD start, const ChildRun &run)
 {
-    return GetTickCount() - start >= limitMs;
+    return GetTickCount() - start >= run.LimitMs ||
+           (run.Cancel && WaitForSingleObject(run.Cancel, 0) == WAIT_OBJECT_0);
 }
 
 // Reads what waits in the pipe; false once every writer has closed it.
@@ -47,11 +48,11 @@ bool ReadWaiting(HANDLE pipe, std::string &output)
 
 // Reads until every writer has closed the pipe (the child and whatever it
 // handed the pipe on to) and the child has ended; false at the limit.
-bool ReadToEnd(HANDLE pipe, HANDLE process, std::string &output, DWORD start, DWORD limitMs)
+bool ReadToEnd(HANDLE pipe, HANDLE process, std::string &output, DWORD start, const ChildRun &run)
 {
     bool open = true;
     while (open || WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
-        if (Expired(start, limitMs))
+        if (Expired(start, run))
             return false;
         if (open)
             open = ReadWaiting(pipe, output);
@@ -61,6 +62,12 @@ bool ReadToEnd(HANDLE pipe, HANDLE process, std::string &output, DWORD start, DW
             WaitForSingleObject(process, 50);
     }
     return true;
+}
+
+bool WaitToEnd(HANDLE process, const ChildRun &run)
+{
+    HANDLE waits[] = {process, run.Cancel};
+    return WaitForMultipleObjects(run.Cancel ? 2 : 1, waits, FALSE, run.LimitMs) == WAIT_OBJECT_0;
 }
 
 } // namespace
@@ -88,20 +95,20 @@ int RunToEnd(const ChildRun &run)
     std::string command = run.CommandLine;
     PROCESS_INFORMATION process = {};
     const DWORD start = GetTickCount();
-    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, run.Output != nullptr, 0, nullptr,
-                                        run.Folder, &startup, &process);
+    // Inheriting, so that a child without a pipe writes where this one does.
+    const BOOL started =
+        CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, run.Folder, &startup, &process);
     writeEnd.Close();
     if (!started)
         return -1;
     CloseHandle(process.hThread);
-    bool ended = run.Output ? ReadToEnd(readEnd, process.hProcess, *run.Output, start, run.LimitMs)
-                            : WaitForSingleObject(process.hProcess, run.LimitMs) == WAIT_OBJECT_0;
+    bool ended = run.Output ? ReadToEnd(readEnd, process.hProcess, *run.Output, start, run) : WaitToEnd(process.hProcess, run);
     DWORD code = static_cast<DWORD>(-1);
     if (ended)
         ended = WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0 &&
                 GetExitCodeProcess(process.hProcess, &code);
     if (!ended) {
-        fprintf(stderr, "gave up after %lu ms waiting for %s to end (and close its output); ended it\n",
+        fprintf(stderr, "stopped waiting after %lu ms for %s to end (and close its output); ended it\n",
                 static_cast<unsigned long>(GetTickCount() - start), run.CommandLine.c_str());
         fflush(stderr);
         TerminateProcess(process.hProcess, 9);

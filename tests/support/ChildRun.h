@@ -16,10 +16,11 @@ struct ChildRun {
     std::string *Output = nullptr; // its standard output, when wanted; else it shares this one's
     bool ErrorToo = false;     // its standard error goes into Output too
     DWORD LimitMs = 60000;
+    HANDLE Cancel = nullptr;   // an event: once set, the child is ended before the limit
 };
 
-// The child's exit code, or -1 when it did not start or did not end within
-// the limit (it is then ended).
+// The child's exit code, or -1 when it did not start, or did not end within
+// the limit or before Cancel was set (it is then ended).
 int RunToEnd(const ChildRun &run);
 
 // "\"<program>\" <arguments>", the command line of a program by its path.
