@@ -30,7 +30,7 @@ public:
     CClientRun(const CClientRun &) = delete;
     CClientRun &operator=(const CClientRun &) = delete;
 
-    bool Ended() const { return WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0; }
+    bool Ended() const { return !m_thread || WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0; }
     // The client's exit code once it ended (-1 when it did not end within
     // RunProgram's limit), this thread's windows kept running meanwhile.
     int Wait()

@@ -51,6 +51,13 @@ std::string TextOf(HWND popup, UINT id)
     return text;
 }
 
+// Whether the window's thread takes a message within half a second.
+bool Answers(HWND window)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 500, &result) != 0;
+}
+
 bool SamePath(const std::string &a, const char *b)
 {
     return lstrcmpiA(a.c_str(), b) == 0;
@@ -562,12 +569,16 @@ TEST_F(QueryConsole, RepeatedPostsWhileTheStoreIsLockedOpenOnePopupAndItsConnect
     CClientRun firstRun(SendLine(), first);
     HWND popup = AwaitPopup(firstRun);
     ASSERT_NE(nullptr, popup) << firstRun.Output();
-    CClientRun secondRun(SendLine(), second);
+    std::unique_ptr<CClientRun> secondRun;
     {
         CLockedDatabase lock(m_folder.File("ProgramsRule.dat"));
         ASSERT_TRUE(lock.Locked());
-        // The answer's rule waits on the store, and the console with it.
+        // The answer's rule waits on the store, and the console with it;
+        // only then does the second client ask, or the console could open
+        // its pop-up before it began to wait.
         ClickAnswer(popup, true, ACTION_PASS);
+        ASSERT_TRUE(PumpUntil([popup] { return !Answers(popup); }, kAskMs)) << "the console waits on the store";
+        secondRun.reset(new CClientRun(SendLine(), second));
         EXPECT_TRUE(PumpUntil(
             [&] {
                 const std::vector<BYTE> states = RecordStates(second);
@@ -584,9 +595,9 @@ TEST_F(QueryConsole, RepeatedPostsWhileTheStoreIsLockedOpenOnePopupAndItsConnect
     PumpFor(2000); // the queued posts are handled
     ASSERT_EQ(1u, Popups().size()) << "one pop-up for all the posts of one question";
     EXPECT_EQ("second.exe", TextOf(Popups()[0], IDC_QUERY_FILE));
-    EXPECT_FALSE(secondRun.Ended()) << "its connect waits for its answer";
+    EXPECT_FALSE(secondRun->Ended()) << "its connect waits for its answer";
     Answer(Popups()[0], true, ACTION_DENY);
-    ExpectRefused(secondRun);
+    ExpectRefused(*secondRun);
     ExpectMadeRule(first, ACTION_PASS, ACTION_PASS);
     ExpectMadeRule(second, ACTION_DENY, ACTION_PASS);
 }
