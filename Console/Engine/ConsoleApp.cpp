@@ -193,7 +193,9 @@ int CConsoleApp::ExitInstance()
         SendToProvider(SPI_SET_CONSOLE, 0, 0, 0);
         m_spiIoControl = NULL;
     }
-    if (m_provider) {
+    // A poller that did not end in time may still call the provider: the
+    // library then stays until the process ends.
+    if (m_provider && CSessionMonitor::HasEnded()) {
         ::FreeLibrary(m_provider);
         m_provider = NULL;
     }

@@ -115,8 +115,9 @@ BOOL CSessionMonitor::MapSessionTable()
 
 BOOL CSessionMonitor::Start(SpiIoControlProc spiIoControl, HWND programPage, HWND monitorPage)
 {
+    ReleaseEndedThread();
     if (g_thread)
-        return TRUE;
+        return IsSet(g_run); // running, or stopped and not ended yet
     if (!Attach(spiIoControl, programPage, monitorPage))
         return FALSE;
     CWinThread *thread = AfxBeginThread(ThreadProc, NULL, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
@@ -132,17 +133,31 @@ BOOL CSessionMonitor::Start(SpiIoControlProc spiIoControl, HWND programPage, HWN
     return TRUE;
 }
 
-// Waits on the thread itself rather than on its alive flag: a thread that
-// has not begun yet must not outlive the provider library it calls.
+// Waits on the thread itself rather than on its alive flag, since a thread
+// that has not begun yet must not outlive the provider library it calls;
+// but not without limit: a pass caught in the catalog, the driver or the
+// provider would otherwise hold the console's exit until the updater or
+// the user killed it, and its exit steps would be skipped.
 BOOL CSessionMonitor::Stop()
 {
     InterlockedExchange(&g_run, 0);
-    if (g_thread) {
-        WaitForSingleObject(g_thread->m_hThread, INFINITE);
+    if (g_thread)
+        WaitForSingleObject(g_thread->m_hThread, STOP_WAIT_MS);
+    ReleaseEndedThread();
+    return TRUE;
+}
+
+BOOL CSessionMonitor::HasEnded()
+{
+    return !g_thread || WaitForSingleObject(g_thread->m_hThread, 0) == WAIT_OBJECT_0;
+}
+
+void CSessionMonitor::ReleaseEndedThread()
+{
+    if (g_thread && HasEnded()) {
         delete g_thread;
         g_thread = NULL;
     }
-    return TRUE;
 }
 
 BOOL CSessionMonitor::IsAlive()

@@ -20,18 +20,27 @@
 
 class CSessionMonitor {
 public:
+    // How long Stop waits for a pass to end.
+    enum { STOP_WAIT_MS = 5000 };
+
     // Opens what the poller reads: the driver's ring and tables (and starts
     // its events) and the connection table that the provider has created.
     // The pages are the windows that receive the messages. FALSE when any
     // of it is missing; what was opened is left for the process's end.
     static BOOL Attach(SpiIoControlProc spiIoControl, HWND programPage, HWND monitorPage);
 
-    // Attach, then the thread. TRUE when the thread runs.
+    // Attach, then the thread. TRUE when the thread runs; FALSE while one
+    // that was stopped has not ended yet.
     static BOOL Start(SpiIoControlProc spiIoControl, HWND programPage, HWND monitorPage);
 
-    // Ends the thread and returns once it has ended, whenever it is called;
-    // always TRUE. The tables stay mapped.
+    // Ends the thread: returns once it has ended, whenever it is called, or
+    // after STOP_WAIT_MS with a thread caught in a pass left to end by
+    // itself once the pass is over; always TRUE. The tables stay mapped.
     static BOOL Stop();
+
+    // True when no thread runs, none left by Stop either: only then may the
+    // provider library that a pass calls be unloaded.
+    static BOOL HasEnded();
 
     // One pass of the thread, callable on its own once attached.
     static void RunPass();
@@ -58,6 +67,7 @@ public:
 
 private:
     static UINT __cdecl ThreadProc(LPVOID);
+    static void ReleaseEndedThread();
     static BOOL MapSessionTable();
     static void CloseRecordsOfEndedProcesses();
     static void PollIndex(DWORD index, DWORD table1Count);

@@ -7,45 +7,31 @@
 
 #include <string>
 
+#include <ChildRun.h>
+
 #include "ProviderTestSupport.h"
 
-// Runs a program to its end, in the folder given or this process's current
-// one: its exit code, and what it wrote to its standard output and error in
-// output; -1 when it did not end within two minutes.
+// How RunProgram runs a program: in the folder given or this process's
+// current one, with its standard output and error into output, for two
+// minutes at most.
+inline ChildRun ProgramRun(const std::string &program, const std::string &arguments, std::string &output,
+                           const char *folder = NULL)
+{
+    ChildRun run;
+    run.CommandLine = QuotedCommand(program, arguments);
+    run.Folder = folder;
+    run.Output = &output;
+    run.ErrorToo = true;
+    run.LimitMs = 120000;
+    return run;
+}
+
+// Runs a program to its end as ProgramRun says: its exit code, and what it
+// wrote in output; -1 when it did not end within two minutes.
 inline int RunProgram(const std::string &program, const std::string &arguments, std::string &output,
                       const char *folder = NULL)
 {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-    HANDLE readEnd, writeEnd;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
-        return -1;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    std::string command = "\"" + program + "\" " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessA(NULL, &command[0], NULL, NULL, TRUE, 0, NULL, folder, &startup, &process);
-    CloseHandle(writeEnd);
-    if (!started) {
-        CloseHandle(readEnd);
-        return -1;
-    }
-    char buffer[512];
-    DWORD got;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, NULL) && got)
-        output.append(buffer, got);
-    CloseHandle(readEnd);
-    CloseHandle(process.hThread);
-    DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    else
-        TerminateProcess(process.hProcess, 9);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+    return RunToEnd(ProgramRun(program, arguments, output, folder));
 }
 
 // Runs the Winsock client of the test folder to its end, as RunProgram.

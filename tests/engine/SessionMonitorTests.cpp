@@ -38,11 +38,19 @@ SpiIoControlProc g_providerSpi;
 DWORD g_reportedCount;   // 0: as the provider says
 bool g_hideSessionTable; // SPI_GET_SESSION_HANDLE gives 0
 std::vector<DWORD> g_closeRequests; // the process of each SPI_CLOSE_PROCESS_SESSIONS
+// When set, SPI_CLOSE_PROCESS_SESSIONS signals g_closeEntered and holds the
+// poller's pass until g_closeHold is set, as a provider caught in a call.
+HANDLE g_closeHold;
+HANDLE g_closeEntered;
 
 DWORD WINAPI ReportingSpi(DWORD code, SpiIoBlock *block)
 {
     if (code == SPI_CLOSE_PROCESS_SESSIONS)
         g_closeRequests.push_back(block->Param1);
+    if (code == SPI_CLOSE_PROCESS_SESSIONS && g_closeHold) {
+        SetEvent(g_closeEntered);
+        WaitForSingleObject(g_closeHold, 60000);
+    }
     DWORD result = g_providerSpi(code, block);
     if (code == SPI_GET_SESSION_COUNT && g_reportedCount)
         block->Param1 = g_reportedCount;
@@ -177,6 +185,8 @@ protected:
 
     void TearDown() override
     {
+        if (g_closeHold)
+            SetEvent(g_closeHold);
         CSessionMonitor::Stop();
         SessionRecord *table = CSessionMonitor::GetSessionTable();
         for (DWORD i = kFirstTestRecord; table && i < SESSION_RECORD_COUNT; ++i)
@@ -451,6 +461,44 @@ TEST_F(SessionMonitorTest, StopRightAfterStartEndsTheThread)
         EXPECT_FALSE(CSessionMonitor::IsAlive()) << round;
     }
     EXPECT_TRUE(CSessionMonitor::Stop()) << "stopping a stopped poller";
+}
+
+// A pass caught in the provider does not hold the console's exit: Stop
+// returns after its limit, the thread ends once the call comes back, and
+// until then the provider library is not to be unloaded.
+TEST_F(SessionMonitorTest, StopReturnsWhileAPassIsCaughtAndTheThreadEndsAfterIt)
+{
+    SessionRecord &record = Record(1021);
+    record.ProcessId = 0xFFFFFFF0; // no such process: the check pass asks to close it
+    record.Socket = 0x301;
+    g_closeEntered = CreateEventA(NULL, TRUE, FALSE, NULL);
+    g_closeHold = CreateEventA(NULL, TRUE, FALSE, NULL);
+
+    ASSERT_TRUE(CSessionMonitor::Start(ReportingSpi, m_program.Window(), m_monitor.Window()));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_closeEntered, 30000)) << "the check pass called the provider";
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(CSessionMonitor::Stop());
+    const DWORD stopMs = GetTickCount() - start;
+    EXPECT_LT(stopMs, 30000u) << "Stop waited for the held call";
+    EXPECT_GE(stopMs + 100, static_cast<DWORD>(CSessionMonitor::STOP_WAIT_MS)) << "Stop gave the pass its time";
+    EXPECT_FALSE(CSessionMonitor::HasEnded()) << "the thread is still in the call";
+    EXPECT_FALSE(CSessionMonitor::Start(ReportingSpi, m_program.Window(), m_monitor.Window()))
+        << "a stopped thread that has not ended is not taken for a running one";
+
+    SetEvent(g_closeHold);
+    const DWORD released = GetTickCount();
+    while (!CSessionMonitor::HasEnded() && GetTickCount() - released < 30000)
+        Sleep(50);
+    EXPECT_TRUE(CSessionMonitor::HasEnded()) << "the thread ended once the call came back";
+    EXPECT_FALSE(CSessionMonitor::IsAlive());
+    HANDLE hold = g_closeHold;
+    g_closeHold = NULL;
+    CloseHandle(hold);
+    CloseHandle(g_closeEntered);
+    ASSERT_TRUE(CSessionMonitor::Start(ReportingSpi, m_program.Window(), m_monitor.Window()))
+        << "started again once the old thread ended";
+    EXPECT_TRUE(CSessionMonitor::Stop());
+    EXPECT_TRUE(CSessionMonitor::HasEnded());
 }
 
 // The list is the one look it took: a process that starts later is not in

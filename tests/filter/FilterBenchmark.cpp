@@ -12,7 +12,13 @@
 // figure of QFW.DLL and of the control is divided by the base route's of
 // the same round, and the median of those ratios is printed with the
 // medians of the figures. A round in which a step fails is named on the
-// error output and measured again.
+// error output and measured again after a pause that grows with each
+// attempt, so that a passing burst of load on the machine can end first.
+//
+// Copies started at once take turns: the catalog, the provider's control
+// block (its work mode) and the rule image are the machine's, and a copy
+// that ended would take them from one still measuring. Each copy holds a
+// named mutex from its set-up to its end, and the others wait for it.
 //
 // The work: loopback connects; 32-byte send/receive round trips; bulk
 // sends; datagrams received by a bound UDP socket that has no peer (the
@@ -21,6 +27,7 @@
 // connection records are freed, as the console's monitor page frees them.
 // A measuring program, not a test: run it by hand under Wine.
 #include <BenchmarkClock.h>
+#include <ChildRun.h>
 #include <winsock2.h>
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +54,11 @@ const int kRounds = 18;
 // connection, another copy resetting the emulated driver) is measured again,
 // this many times at most.
 const int kRoundAttempts = 10;
+const DWORD kRetryPauseMs = 1000; // times the attempt that failed
+// The copies' turns: a copy waits this long for those before it.
+const char kRunMutexName[] = "QfwFilterBenchmarkRun";
+const DWORD kTurnWaitMs = 60 * 60 * 1000;
+const DWORD kRunLimitMs = 30 * 60 * 1000;
 const char kInstallFolder[] = "C:\\Program Files\\Ferrowind Benchmark\\";
 
 sockaddr *Name(sockaddr_in &address)
@@ -454,6 +466,8 @@ bool MeasureRound(CCatalogRouter *const (&routes)[ROUTES], const int (&order)[RO
         fprintf(stderr, "round %d, attempt %d: the %s route's %s step failed; %s\n", round + 1, attempt,
                 kRouteNames[turns.FailedRoute()], failed->Name,
                 attempt < kRoundAttempts ? "measuring the round again" : "measuring failed");
+        if (attempt < kRoundAttempts)
+            Sleep(kRetryPauseMs * attempt);
     }
     return false;
 }
@@ -512,12 +526,32 @@ bool CopyOrSame(const std::string &source, const std::string &target)
     return CopyFileA(source.c_str(), target.c_str(), FALSE) || SameFile(source, target);
 }
 
+// Waits for the copies that run before this one; the mutex is held until
+// this process ends, a crashed copy's passing to the next.
+bool WaitForOtherCopies()
+{
+    HANDLE turn = CreateMutexA(nullptr, FALSE, kRunMutexName);
+    if (!turn)
+        return false;
+    DWORD waited = WaitForSingleObject(turn, 0);
+    if (waited == WAIT_TIMEOUT) {
+        fprintf(stderr, "another copy is measuring; waiting for it to end\n");
+        waited = WaitForSingleObject(turn, kTurnWaitMs);
+    }
+    if (waited == WAIT_TIMEOUT)
+        fprintf(stderr, "gave up after %lu minutes waiting for the other copies to end\n",
+                static_cast<unsigned long>(kTurnWaitMs / 60000));
+    return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
 // Runs the copy of this program under C:\Program Files\ with its two
-// libraries beside it, and returns its exit code. Copies that run at once
+// libraries beside it, in its turn, and returns its exit code. The copies
 // share the folder, so that each decides for the same program, by the same
 // rule image.
 int RunFromProgramFiles()
 {
+    if (!WaitForOtherCopies())
+        return 1;
     const std::string from = ProgramFolder();
     const std::string folder = kInstallFolder;
     char self[MAX_PATH];
@@ -532,21 +566,14 @@ int RunFromProgramFiles()
         fprintf(stderr, "cannot copy the program to %s\n", folder.c_str());
         return 1;
     }
-    std::string command = "\"" + folder + kCopiedFiles[0] + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
-                        &process)) {
-        fprintf(stderr, "cannot start %s\n", command.c_str());
-        return 1;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+    ChildRun run;
+    run.CommandLine = QuotedCommand(folder + kCopiedFiles[0], "");
+    run.Folder = folder.c_str();
+    run.LimitMs = kRunLimitMs;
+    const int code = RunToEnd(run);
+    if (code == -1)
+        fprintf(stderr, "the copy in %s did not start or did not end\n", folder.c_str());
+    return code == -1 ? 1 : code;
 }
 
 } // namespace

@@ -15,15 +15,24 @@ public:
                         const std::string &folder = "")
         : m_program(program), m_arguments(arguments), m_folder(folder)
     {
+        m_cancel = CreateEventA(NULL, TRUE, FALSE, NULL);
         m_thread = CreateThread(NULL, 0, Run, this, 0, NULL);
     }
-    ~CClientRun() { Wait(); }
+    // A client still running when a test gives up on it (an assertion
+    // failed) gets a while to end by itself, then it is ended.
+    ~CClientRun()
+    {
+        PumpUntil([this] { return Ended(); }, kEndOnItsOwnMs);
+        SetEvent(m_cancel);
+        Wait();
+        CloseHandle(m_cancel);
+    }
     CClientRun(const CClientRun &) = delete;
     CClientRun &operator=(const CClientRun &) = delete;
 
-    bool Ended() const { return WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0; }
-    // The client's exit code once it ended, this thread's windows kept
-    // running meanwhile.
+    bool Ended() const { return !m_thread || WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0; }
+    // The client's exit code once it ended (-1 when it did not end within
+    // RunProgram's limit), this thread's windows kept running meanwhile.
     int Wait()
     {
         if (m_thread) {
@@ -40,8 +49,10 @@ private:
     static DWORD WINAPI Run(LPVOID self)
     {
         CClientRun *run = static_cast<CClientRun *>(self);
-        run->m_code = RunProgram(run->m_program, run->m_arguments, run->m_output,
-                                 run->m_folder.empty() ? NULL : run->m_folder.c_str());
+        ChildRun child = ProgramRun(run->m_program, run->m_arguments, run->m_output,
+                                    run->m_folder.empty() ? NULL : run->m_folder.c_str());
+        child.Cancel = run->m_cancel;
+        run->m_code = RunToEnd(child);
         return 0;
     }
 
@@ -49,6 +60,9 @@ private:
     std::string m_arguments;
     std::string m_folder;
     std::string m_output;
+    static const DWORD kEndOnItsOwnMs = 10000;
+
     int m_code = -1;
+    HANDLE m_cancel;
     HANDLE m_thread;
 };

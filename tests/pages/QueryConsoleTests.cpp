@@ -53,6 +53,13 @@ std::string TextOf(HWND popup, UINT id)
     return text;
 }
 
+// Whether the window's thread takes a message within half a second.
+bool Answers(HWND window)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 500, &result) != 0;
+}
+
 bool SamePath(const std::string &a, const char *b)
 {
     return lstrcmpiA(a.c_str(), b) == 0;
@@ -126,7 +133,7 @@ protected:
         m_main = m_console->WaitForMarkedWindow();
         ASSERT_NE(nullptr, m_main);
         ASSERT_EQ(m_console->Id(), Control().ConsoleProcessId) << "the console registered with the provider";
-        ASSERT_TRUE(PumpUntil([&] { return Control().WorkMode == WORK_MODE_NORMAL; }, 10000))
+        ASSERT_TRUE(PumpUntil([&] { return Control().WorkMode == WORK_MODE_NORMAL; }, kAskMs))
             << "the main window sends the stored work mode";
     }
 
@@ -198,7 +205,7 @@ protected:
     void Answer(HWND popup, bool remember, BYTE verdict)
     {
         ClickAnswer(popup, remember, verdict);
-        EXPECT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, 10000)) << "the pop-up goes with its answer";
+        EXPECT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, kAskMs)) << "the pop-up goes with its answer";
     }
 
     // The balloon at the bottom right of the work area.
@@ -585,7 +592,7 @@ TEST_F(QueryConsole, ADriverQuestionAsksModallyOncePerPortsAndItsAnswerBecomesAR
     EXPECT_EQ(1u, Popups().size()) << "the same ports open nothing while their question is open";
     SaveTestScreen(NULL, "driver");
     Answer(popup, true, ACTION_PASS);
-    EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(m_main) != FALSE; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(m_main) != FALSE; }, kAskMs));
     ExpectMadeRule("ftpclient.exe", ACTION_PASS, ACTION_PASS);
 
     PushQuestion("127.0.0.1:4001 10.1.2.3:21 ftpclient.exe 1");
@@ -665,7 +672,7 @@ TEST_F(QueryConsole, AnAnswerTheLockedStoreRefusesLetsItsConnectGoAndRepeatedPos
     CClientRun firstRun(SendLine(), first);
     HWND popup = AwaitPopup(firstRun);
     ASSERT_NE(nullptr, popup) << firstRun.Output();
-    CClientRun secondRun(SendLine(), second);
+    std::unique_ptr<CClientRun> secondRun;
     // A failed check leaves both clients waiting: the console ends first,
     // which refuses them, so that the runs end.
     struct EndConsoleOnFailure {
@@ -679,13 +686,18 @@ TEST_F(QueryConsole, AnAnswerTheLockedStoreRefusesLetsItsConnectGoAndRepeatedPos
     {
         CLockedDatabase lock(m_folder.File("ProgramsRule.dat"));
         ASSERT_TRUE(lock.Locked());
+        // The answer's rule waits on the store, and the console with it;
+        // only then does the second client ask, or the console could open
+        // its pop-up before it began to wait.
         ClickAnswer(popup, true, ACTION_PASS);
+        ASSERT_TRUE(PumpUntil([popup] { return !Answers(popup); }, kAskMs)) << "the console waits on the store";
+        secondRun.reset(new CClientRun(SendLine(), second));
         EXPECT_TRUE(PumpUntil(
             [&] {
                 const std::vector<BYTE> states = RecordStates(second);
                 return !states.empty() && states[0] == SESSION_ASKING;
             },
-            5000))
+            kAskMs))
             << "the second client asks meanwhile";
         HWND box = WaitForBoxOfProcess(m_console->Id(), 15000);
         ASSERT_NE(nullptr, box) << "the refusal is told";
@@ -697,13 +709,14 @@ TEST_F(QueryConsole, AnAnswerTheLockedStoreRefusesLetsItsConnectGoAndRepeatedPos
         PumpFor(2100); // the poller posts its question again every second
         AnswerBoxOfProcess(box, IDOK);
     }
-    ASSERT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, 10000));
+    ASSERT_TRUE(PumpUntil([popup] { return !IsWindow(popup); }, kAskMs));
+    ASSERT_TRUE(AwaitPopups(1)) << "the second client's question";
     PumpFor(2000); // the queued posts are handled
     ASSERT_EQ(1u, Popups().size()) << "one pop-up for all the posts of one question";
     EXPECT_EQ("second.exe", TextOf(Popups()[0], IDC_QUERY_FILE));
-    EXPECT_FALSE(secondRun.Ended()) << "its connect waits for its answer";
+    EXPECT_FALSE(secondRun->Ended()) << "its connect waits for its answer";
     Answer(Popups()[0], true, ACTION_DENY);
-    ExpectRefused(secondRun);
+    ExpectRefused(*secondRun);
     EXPECT_EQ(0u, StoredRule(first).ID) << "the answer held for its connection only";
     ExpectMadeRule(second, ACTION_DENY, ACTION_PASS);
 }

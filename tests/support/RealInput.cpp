@@ -2,11 +2,13 @@
 
 #include "GuiPump.h"
 
+#include <cstdio>
 #include <vector>
 
 // Time the system gets to deliver the events and the windows to react.
 static const DWORD SETTLE_MS = 40;
 static const DWORD RAISE_LIMIT_MS = 2000;
+static const DWORD READY_LIMIT_MS = 10000;
 
 static void Send(INPUT *inputs, UINT count)
 {
@@ -166,6 +168,37 @@ static void RaiseUntilAt(HWND control, POINT screen)
     }
 }
 
+// Whether the window still fades in: one of another process may be shown
+// while it is drawn at a fraction of its strength.
+static bool FadingIn(HWND window)
+{
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+           GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) && (flags & LWA_ALPHA) && alpha < 255;
+}
+
+// A window shown by another process, or by this one's other thread, may
+// not take a click yet on a loaded machine: its thread may still be making
+// it, or it may still fade in. The click waits until the window is shown at
+// full strength and its thread answers messages, for a while at most, and
+// says so when it gives up.
+static void AwaitReadyForInput(HWND control)
+{
+    const HWND root = GetAncestor(control, GA_ROOT);
+    const bool ready = PumpUntil(
+        [root] {
+            DWORD_PTR result = 0;
+            return IsWindowVisible(root) && !FadingIn(root) &&
+                   SendMessageTimeoutA(root, WM_NULL, 0, 0, SMTO_NORMAL, 200, &result);
+        },
+        READY_LIMIT_MS);
+    if (!ready && IsWindow(root))
+        fprintf(stderr, "the window %p was not ready for input after %lu ms (shown: %d, fading in: %d); sent anyway\n",
+                static_cast<void *>(root), static_cast<unsigned long>(READY_LIMIT_MS), IsWindowVisible(root) ? 1 : 0,
+                FadingIn(root) ? 1 : 0);
+}
+
 void ClickControl(HWND control, MouseButton button)
 {
     RECT client;
@@ -175,6 +208,7 @@ void ClickControl(HWND control, MouseButton button)
 
 void ClickControlAt(HWND control, POINT client, MouseButton button)
 {
+    AwaitReadyForInput(control);
     const POINT screen = ScreenPointOf(control, client);
     RaiseUntilAt(control, screen);
     ClickAt(screen, button);
