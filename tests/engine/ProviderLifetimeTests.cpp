@@ -263,56 +263,6 @@ private:
     HANDLE m_go, m_done, m_end;
 };
 
-// A loopback listener outside the provider that takes every connection and
-// closes it, so that a connect that should have been refused and was not
-// ends at once and is counted, instead of waiting for room in the backlog.
-class CDrainingListener {
-public:
-    CDrainingListener()
-    {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        m_socket = ListenOnLoopback(0, SOMAXCONN);
-        sockaddr_in address = {};
-        int length = sizeof address;
-        getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = CreateThread(nullptr, 0, Drain, this, 0, nullptr);
-    }
-    ~CDrainingListener()
-    {
-        InterlockedExchange(&m_stop, 1);
-        WaitForSingleObject(m_thread, 60000);
-        CloseHandle(m_thread);
-        closesocket(m_socket);
-        WSACleanup();
-    }
-    CDrainingListener(const CDrainingListener &) = delete;
-    CDrainingListener &operator=(const CDrainingListener &) = delete;
-
-    WORD Port() const { return m_port; }
-
-private:
-    static DWORD WINAPI Drain(LPVOID self)
-    {
-        CDrainingListener &listener = *static_cast<CDrainingListener *>(self);
-        while (!InterlockedCompareExchange(&listener.m_stop, 0, 0)) {
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(listener.m_socket, &readable);
-            timeval wait = {0, 50000};
-            if (select(0, &readable, nullptr, nullptr, &wait) == 1)
-                closesocket(accept(listener.m_socket, nullptr, nullptr));
-        }
-        return 0;
-    }
-
-    SOCKET m_socket;
-    WORD m_port = 0;
-    HANDLE m_thread;
-    volatile LONG m_stop = 0;
-};
-
 class ProviderLifetime : public CPublisherFixture {
 protected:
     void SetUp() override

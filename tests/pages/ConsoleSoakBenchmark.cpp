@@ -54,50 +54,6 @@ const int kQuestionsPerRound = 20;
 const int kRules = 1000;
 const int kClientsAtOnce = 8;
 
-// An accepting loop outside the provider: every connection is taken and
-// closed.
-class CAcceptor {
-public:
-    CAcceptor()
-    {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        m_socket = ListenOnLoopback(0, SOMAXCONN);
-        sockaddr_in address = {};
-        int length = sizeof address;
-        getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = CreateThread(NULL, 0, Accept, this, 0, NULL);
-    }
-    ~CAcceptor()
-    {
-        closesocket(m_socket);
-        WaitForSingleObject(m_thread, 10000);
-        CloseHandle(m_thread);
-        WSACleanup();
-    }
-    CAcceptor(const CAcceptor &) = delete;
-    CAcceptor &operator=(const CAcceptor &) = delete;
-
-    WORD Port() const { return m_port; }
-
-private:
-    static DWORD WINAPI Accept(LPVOID self)
-    {
-        const SOCKET listener = static_cast<CAcceptor *>(self)->m_socket;
-        for (;;) {
-            SOCKET peer = accept(listener, NULL, NULL);
-            if (peer == INVALID_SOCKET)
-                return 0;
-            closesocket(peer);
-        }
-    }
-
-    SOCKET m_socket;
-    WORD m_port = 0;
-    HANDLE m_thread;
-};
-
 struct Figures {
     DWORD Handles = 0;
     DWORD Gdi = 0;
@@ -461,7 +417,7 @@ private:
 
     int m_rounds;
     CProgramFolderFixture m_folder;
-    CAcceptor m_acceptor;
+    CDrainingListener m_acceptor;
     std::unique_ptr<CConsoleProcess> m_console;
     HWND m_main = NULL;
     std::vector<std::string> m_passing;

@@ -349,19 +349,9 @@ TEST_F(LogsPage, InterleavedRowsOfAFewProgramsHoldOneIconAProgram)
 // their files. The local program beside them is read.
 TEST_F(LogsPage, PathsThatAreNotFullLocalPathsAreNeverOpened)
 {
-    struct Case {
-        const char *path;
-        const char *name;
-    } const cases[] = {
-        {"wsclient.exe", "wsclient.exe"},
-        {"tools\\wsclient.exe", "wsclient.exe"},
-        {"\\\\127.0.0.1\\share\\wsclient.exe", "wsclient.exe"},
-        {"\\\\.\\NUL", "NUL"},
-        {"C:\\Temp\\CON.exe", "CON.exe"},
-    };
     CFileOpenWatch watch;
     DWORD start = DAY + HOUR;
-    for (const Case &c : cases) {
+    for (const NotLocalPath &c : kNotLocalPaths) {
         AddLog(m_rules.AddRule(c.path, 0, 0, 0, 0), c.path, start, start + 1);
         start += 2;
     }
@@ -371,11 +361,11 @@ TEST_F(LogsPage, PathsThatAreNotFullLocalPathsAreNeverOpened)
     PumpFor(100);
     Query(DAY, DAY);
     CGridList &grid = m_page->ProgramLogGrid();
-    ASSERT_EQ(int(std::size(cases)) + 1, grid.GetItemCount());
+    ASSERT_EQ(int(std::size(kNotLocalPaths)) + 1, grid.GetItemCount());
     HWND combo = Control(IDC_LOGS_PROGRAM);
-    ASSERT_EQ(int(std::size(cases)) + 2, ComboBox_GetCount(combo));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const Case &c = cases[i];
+    ASSERT_EQ(int(std::size(kNotLocalPaths)) + 2, ComboBox_GetCount(combo));
+    for (size_t i = 0; i < std::size(kNotLocalPaths); ++i) {
+        const NotLocalPath &c = kNotLocalPaths[i];
         SCOPED_TRACE(c.path);
         bool listed = false;
         for (int row = 0; row < grid.GetItemCount(); ++row) {

@@ -658,25 +658,15 @@ TEST_F(ProgramGrid, PropertiesOfAnExistingFileAskTheShell)
 // nothing). A local program's file beside them is read.
 TEST_F(ProgramGrid, RulePathsThatAreNotFullLocalPathsAreNeverOpened)
 {
-    struct Case {
-        const char *path;
-        const char *name;
-    } const cases[] = {
-        {"wsclient.exe", "wsclient.exe"},
-        {"tools\\wsclient.exe", "wsclient.exe"},
-        {"\\\\127.0.0.1\\share\\wsclient.exe", "wsclient.exe"},
-        {"\\\\.\\NUL", "NUL"},
-        {"C:\\Temp\\CON.exe", "CON.exe"},
-    };
     CFileOpenWatch watch;
     std::vector<DWORD> ids;
-    for (const Case &c : cases)
+    for (const NotLocalPath &c : kNotLocalPaths)
         ids.push_back(StoreRule(c.path, 0, 0, 0, 0));
     StoreRule(Described().c_str(), 0, 0, 0, 0);
     OpenPage();
     const std::string format = LanguageText("FRAME_PROGRAM", "WARN_DelProgram");
     for (size_t i = 0; i < ids.size(); ++i) {
-        const Case &c = cases[i];
+        const NotLocalPath &c = kNotLocalPaths[i];
         SCOPED_TRACE(c.path);
         const int row = RowOf(ids[i]);
         ASSERT_GE(row, 0);

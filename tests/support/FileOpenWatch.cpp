@@ -217,3 +217,11 @@ std::string DescribeCalls(const std::vector<CFileOpenWatch::Call> &calls)
         text += call.function + "(\"" + call.path + "\") ";
     return text;
 }
+
+const NotLocalPath kNotLocalPaths[5] = {
+    {"wsclient.exe", "wsclient.exe"},
+    {"tools\\wsclient.exe", "wsclient.exe"},
+    {"\\\\127.0.0.1\\share\\wsclient.exe", "wsclient.exe"},
+    {"\\\\.\\NUL", "NUL"},
+    {"C:\\Temp\\CON.exe", "CON.exe"},
+};

@@ -35,3 +35,12 @@ private:
 };
 
 std::string DescribeCalls(const std::vector<CFileOpenWatch::Call> &calls);
+
+// Program paths that are not full paths on a local drive - a bare name, a
+// relative path, a share, a device and a file named as one - with the file
+// name a list shows for each. A window must never reach for their files.
+struct NotLocalPath {
+    const char *path;
+    const char *name;
+};
+extern const NotLocalPath kNotLocalPaths[5];
