@@ -34,6 +34,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CSkinDialog)
     ON_WM_SIZE()
     ON_WM_SIZING()
     ON_WM_DESTROY()
+    ON_MESSAGE(WM_NCCALCSIZE, OnNcCalcSize)
+    ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
     ON_MESSAGE(WM_DEFERRED_LAYOUT, OnDeferredLayout)
     ON_MESSAGE(WM_SHOW_CONSOLE, OnShowConsole)
     ON_MESSAGE(WM_CONSOLE_EXIT, OnConsoleExit)
@@ -189,7 +191,13 @@ BOOL CMainFrame::OnInitDialog()
     CConsoleApp *app = GetConsoleApp();
     m_texts.SetSource(*app->GetLanguagePath(), "FRAME_MAIN", "APP", "APP_NAME");
 
-    ::SetWindowLongA(m_hWnd, GWL_STYLE, WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU);
+    // The caption style stays although the skin draws the caption (the
+    // client area is the whole window): a maximised window without it
+    // covers the screen as a full-screen program does, and the system then
+    // confines the mouse pointer to it. Under Wine's X11 driver that
+    // confinement, refused by the X server, is asked for again at once,
+    // for ever, and the window gets no input and no paint any more.
+    ::SetWindowLongA(m_hWnd, GWL_STYLE, WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX | WS_SYSMENU);
     ::SetWindowPos(m_hWnd, NULL, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     m_icon = app->LoadIcon(IDI_CONSOLE);
@@ -251,6 +259,29 @@ void CMainFrame::LoadSkin()
     m_helpButton.SetBitmap(folder + "Help.bmp", 3, FALSE);
     m_lockButton.SetBitmap(folder + "BUT_MAIN_LOCK.bmp", 3, FALSE);
     m_lockButton.SetRows(2);
+}
+
+// The skin draws the whole window: the system's frame and caption take no
+// room.
+LRESULT CMainFrame::OnNcCalcSize(WPARAM, LPARAM)
+{
+    return 0;
+}
+
+// Maximised, the window fills the work area of its monitor, edge to edge:
+// the system's own rule would put the caption style's frame off screen.
+LRESULT CMainFrame::OnGetMinMaxInfo(WPARAM, LPARAM lParam)
+{
+    Default();
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetMonitorInfoA(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor))
+        return 0;
+    MINMAXINFO *limits = reinterpret_cast<MINMAXINFO *>(lParam);
+    const RECT &work = monitor.rcWork;
+    limits->ptMaxPosition = POINT{work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
+    limits->ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
+    return 0;
 }
 
 // Where the window was at the last exit; a stored place that cannot be read,

@@ -82,6 +82,8 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
     afx_msg void OnDestroy();
+    afx_msg LRESULT OnNcCalcSize(WPARAM, LPARAM);
+    afx_msg LRESULT OnGetMinMaxInfo(WPARAM, LPARAM lParam);
     afx_msg LRESULT OnDeferredLayout(WPARAM, LPARAM);
     afx_msg LRESULT OnShowConsole(WPARAM, LPARAM);
     afx_msg LRESULT OnConsoleExit(WPARAM, LPARAM);

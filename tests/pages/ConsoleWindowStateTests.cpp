@@ -2,8 +2,9 @@
 // caption's button, restored, sized by its frame and maximised again, every
 // side-bar button and every tab of every page clicked in each state; and
 // the caption's hide button while the notification area refuses the icon.
-// All of it through the mouse (SendInput), with the console in a program
-// folder of its own after its own install.
+// All of it through the mouse, with the console in a program folder of its
+// own after its own install: through SendInput, and through the X display's
+// own mouse, which reaches Wine's X11 driver as a person's does.
 #include <ConsoleMessages.h>
 #include <ConsoleResources.h>
 #include <FirewallTypes.h>
@@ -17,6 +18,7 @@
 #include "ConsoleProcess.h"
 #include "StandInNotificationArea.h"
 
+#include <DisplayInput.h>
 #include <RealInput.h>
 #include <TestScreens.h>
 
@@ -198,7 +200,7 @@ protected:
             const std::string where = std::string(state) + "-" + page.name;
             HWND side = GetDlgItem(main, page.sideButton);
             ASSERT_NE(side, static_cast<HWND>(NULL)) << where;
-            ClickControl(side);
+            ASSERT_TRUE(Click(side)) << where;
             HWND shown = nullptr;
             ASSERT_TRUE(WaitFor(
                 [&] {
@@ -220,7 +222,7 @@ protected:
             for (UINT tab : page.tabs) {
                 HWND button = GetDlgItem(shown, tab);
                 ASSERT_NE(button, static_cast<HWND>(NULL)) << where << ": tab " << tab << " on the page opened";
-                ClickControl(button);
+                ASSERT_TRUE(Click(button)) << where << ": tab " << tab;
                 EXPECT_TRUE(WaitFor([button] { return !IsWindowEnabled(button); }, kAnswerMs))
                     << where << ": tab " << tab << " answers its click";
             }
@@ -231,7 +233,7 @@ protected:
     // A click on the caption's maximise or restore button, answered.
     void ClickMaximize(HWND main, bool zoomed)
     {
-        ClickControl(GetDlgItem(main, IDC_CAPTION_MAXIMIZE));
+        ASSERT_TRUE(Click(GetDlgItem(main, IDC_CAPTION_MAXIMIZE)));
         ASSERT_TRUE(WaitFor([&] { return (IsZoomed(main) != FALSE) == zoomed; }, kAnswerMs))
             << (zoomed ? "maximised" : "restored") << " by the caption's button";
         WaitForLayout(main, zoomed ? "maximised" : "restored");
@@ -251,6 +253,78 @@ protected:
             << state << ": " << waiting.size() << " windows keep waiting for their paint";
     }
 
+    // A click on the control's centre by the mouse the test uses; false
+    // when the control's window no longer answers a message, for then the
+    // raise before the click, sent to it, would wait for ever.
+    bool Click(HWND control)
+    {
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutA(GetAncestor(control, GA_ROOT), WM_NULL, 0, 0, SMTO_NORMAL, kAnswerMs, &answer)) {
+            ADD_FAILURE() << "the window no longer answers";
+            return false;
+        }
+        if (!m_byDisplay) {
+            ClickControl(control);
+            return true;
+        }
+        return DisplayClickControl(control);
+    }
+
+    void Drag(POINT from, POINT to)
+    {
+        if (m_byDisplay)
+            EXPECT_TRUE(DisplayDragFromTo(from, to)) << "a drag through the display";
+        else
+            DragFromTo(from, to);
+    }
+
+    // Maximised by the caption's button, every page and tab clicked;
+    // restored, sized by the frame's grip, every page again; maximised
+    // again, every page again. The console answers every click and rests
+    // after each state. Screenshots are named from `mouse`.
+    void HandleEveryWindowState(const std::string &mouse)
+    {
+        CConsoleProcess console(m_folder.Path(), "");
+        HWND main = StartShown(console);
+        ASSERT_NE(main, static_cast<HWND>(NULL));
+
+        // A window that stopped answering is left to the process's end.
+        ClickMaximize(main, true);
+        ClickThroughEveryPage(main, (mouse + "-maximised").c_str());
+        ExpectSettled(main, "maximised");
+        if (HasFatalFailure())
+            return;
+
+        ClickMaximize(main, false);
+        ExpectSettled(main, "restored");
+        if (HasFatalFailure())
+            return;
+        RECT before;
+        GetWindowRect(main, &before);
+        // The size grip at the bottom-right corner, dragged out.
+        Drag(POINT{before.right - 4, before.bottom - 4}, POINT{before.right + 76, before.bottom + 56});
+        RECT after;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                GetWindowRect(main, &after);
+                return after.right > before.right && after.bottom > before.bottom;
+            },
+            kAnswerMs))
+            << "sized by its frame";
+        WaitForLayout(main, "resized");
+        ClickThroughEveryPage(main, (mouse + "-resized").c_str());
+        ExpectSettled(main, "resized");
+        if (HasFatalFailure())
+            return;
+
+        ClickMaximize(main, true);
+        ClickThroughEveryPage(main, (mouse + "-maximised-again").c_str());
+        ExpectSettled(main, "maximised-again");
+        if (HasFatalFailure())
+            return;
+        Exit(console, main);
+    }
+
     // The console asked to end, and ended.
     void Exit(CConsoleProcess &console, HWND main)
     {
@@ -263,40 +337,23 @@ protected:
 
     CProgramFolderFixture m_folder;
     HWND m_lastPage = nullptr;
+    bool m_byDisplay = false;
 };
 
 TEST_F(ConsoleWindowStates, AMaximisedRestoredAndResizedWindowAnswersEveryClick)
 {
-    CConsoleProcess console(m_folder.Path(), "");
-    HWND main = StartShown(console);
-    ASSERT_NE(main, static_cast<HWND>(NULL));
+    HandleEveryWindowState("sendinput");
+}
 
-    ClickMaximize(main, true);
-    ClickThroughEveryPage(main, "maximised");
-    ExpectSettled(main, "maximised");
-
-    ClickMaximize(main, false);
-    ExpectSettled(main, "restored");
-    RECT before;
-    GetWindowRect(main, &before);
-    // The size grip at the bottom-right corner, dragged out.
-    DragFromTo(POINT{before.right - 4, before.bottom - 4}, POINT{before.right + 76, before.bottom + 56});
-    RECT after;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            GetWindowRect(main, &after);
-            return after.right > before.right && after.bottom > before.bottom;
-        },
-        kAnswerMs))
-        << "sized by its frame";
-    WaitForLayout(main, "resized");
-    ClickThroughEveryPage(main, "resized");
-    ExpectSettled(main, "resized");
-
-    ClickMaximize(main, true);
-    ClickThroughEveryPage(main, "maximised-again");
-    ExpectSettled(main, "maximised-again");
-    Exit(console, main);
+// The display's own mouse, as a person's reaches a console under Xvfb: a
+// maximised window as wide and high as the screen is where Wine confines
+// the pointer of a full-screen program, and the first move over it once
+// ended the window's input and paints for good.
+TEST_F(ConsoleWindowStates, AMaximisedWindowAnswersTheDisplaysOwnMouse)
+{
+    ASSERT_TRUE(DisplayInputAvailable()) << "the program runs under with-display-input.sh";
+    m_byDisplay = true;
+    HandleEveryWindowState("display");
 }
 
 // Without the icon a hidden window could not be brought back: the hide

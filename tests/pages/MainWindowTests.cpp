@@ -94,8 +94,15 @@ TEST_F(MainWindow, MadeHiddenCountedAndMarked)
     EXPECT_EQ(std::string(VersionLine()), std::string("Version   ") + version);
 
     const LONG style = ::GetWindowLongA(Main(), GWL_STYLE);
+    // The caption style stays, though the skin draws the whole window: a
+    // maximised window without it would be a full-screen one.
     EXPECT_EQ(style & ~(WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_DISABLED),
-              WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU);
+              WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX | WS_SYSMENU);
+    RECT window, client;
+    ::GetWindowRect(Main(), &window);
+    ::GetClientRect(Main(), &client);
+    EXPECT_EQ(client.right, window.right - window.left) << "no frame of the system's";
+    EXPECT_EQ(client.bottom, window.bottom - window.top);
     EXPECT_TRUE(::GetWindowLongA(Main(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(VisiblePages(), std::vector<UINT>{IDD_MONITOR_PAGE});
 

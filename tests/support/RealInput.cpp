@@ -157,7 +157,7 @@ void DoubleClickAt(POINT screen)
 // the control again after the raise, and a click meant for one would land on
 // another: the control's window is raised until it is the one at the point,
 // for a while at most, and the click goes then.
-static void RaiseUntilAt(HWND control, POINT screen)
+void RaiseUntilAt(HWND control, POINT screen)
 {
     const HWND root = GetAncestor(control, GA_ROOT);
     for (DWORD waited = 0; waited < RAISE_LIMIT_MS; waited += SETTLE_MS) {

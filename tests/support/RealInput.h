@@ -41,6 +41,8 @@ void TurnWheelAt(POINT screen, int notches);
 // front until it is the window at the point (two seconds at most), then
 // clicks its centre or the given client point.
 void ClickControl(HWND control, MouseButton button = MouseButton::Left);
+// The raise alone: until the control's window is the one at the point.
+void RaiseUntilAt(HWND control, POINT screen);
 void ClickControlAt(HWND control, POINT client, MouseButton button = MouseButton::Left);
 
 // One key pressed and released; with `modifier` (VK_SHIFT, VK_CONTROL,
