@@ -64,7 +64,8 @@ struct SessionRecord {
     LONG RuleId;            // ProgramRule that matched; 0 = none
     BYTE Decided;           // 1 once Verdict holds the socket's decision
     BYTE HostMatchDone;     // 1 once Detail was matched against host-name zones
-    BYTE Reserved1[2];
+    BYTE PortAnnounced;     // 1 once the driver was told LocalPort; the close withdraws it
+    BYTE Reserved1;
     BYTE Zone;              // ZoneKind of the peer; 0 = not classified
     BYTE State;             // SessionState
     BYTE Direction;         // SessionDirection
@@ -91,6 +92,7 @@ static_assert(offsetof(SessionRecord, Socket) == 8, "Socket");
 static_assert(offsetof(SessionRecord, RuleId) == 12, "RuleId");
 static_assert(offsetof(SessionRecord, Decided) == 16, "Decided");
 static_assert(offsetof(SessionRecord, HostMatchDone) == 17, "HostMatchDone");
+static_assert(offsetof(SessionRecord, PortAnnounced) == 18, "PortAnnounced");
 static_assert(offsetof(SessionRecord, Zone) == 20, "Zone");
 static_assert(offsetof(SessionRecord, State) == 21, "State");
 static_assert(offsetof(SessionRecord, Direction) == 22, "Direction");

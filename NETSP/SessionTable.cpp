@@ -209,7 +209,7 @@ void CSessionTable::FillLocalAddress(SessionRecord &record, bool announcePort, b
     record.LocalPort = ntohs(local.sin_port);
     record.LocalIp = ntohl(local.sin_addr.s_addr);
     if (announcePort && record.LocalPort != 0)
-        DriverAddPort(record.LocalPort);
+        record.PortAnnounced = DriverAddPort(record.LocalPort) ? 1 : 0;
 }
 
 int CSessionTable::UpdateAddress(int index, BYTE direction, WORD port, DWORD address, bool useLocalPort)
@@ -290,6 +290,7 @@ void CSessionTable::Mirror(const SessionRecord &own, int index, SOCKET s)
     shared->LocalIp = own.LocalIp;
     shared->RemotePort = own.RemotePort;
     shared->LocalPort = own.LocalPort;
+    shared->PortAnnounced = own.PortAnnounced;
     shared->BytesSent = own.BytesSent;
     shared->BytesReceived = own.BytesReceived;
     memcpy(shared->Detail, own.Detail, sizeof shared->Detail);
@@ -299,11 +300,14 @@ void CSessionTable::Mirror(const SessionRecord &own, int index, SOCKET s)
     }
 }
 
+// Only a port this record announced is withdrawn: a port learned from
+// traffic alone may be one that another socket announced (the driver's
+// ports carry no protocol), and the driver would stop filtering it.
 int CSessionTable::CloseRecord(SessionRecord *record)
 {
     if (record->State == SESSION_CLOSED)
         return 0;
-    if (record->LocalPort != 0)
+    if (record->PortAnnounced)
         DriverRemovePort(record->LocalPort);
     record->EndTime = Now();
     record->State = SESSION_CLOSED;

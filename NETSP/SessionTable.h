@@ -73,8 +73,9 @@ public:
     // the decision itself.
     void Mirror(const SessionRecord &own, int index, SOCKET s);
 
-    // Stamps the end, withdraws the local port from the driver and marks the
-    // record closed; a record already closed is left as it is. 0.
+    // Stamps the end, withdraws the local port the record announced to the
+    // driver and marks the record closed; a record already closed is left
+    // as it is. 0.
     int CloseRecord(SessionRecord *record);
     // Closes every live record of the process.
     void CloseProcessSessions(DWORD processId);

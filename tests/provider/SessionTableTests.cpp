@@ -300,6 +300,41 @@ TEST_F(SessionTableTest, RealSocketGivesLocalAddressAndAnnouncesItsPort)
     WSACleanup();
 }
 
+// A connected socket's port is first learned from its traffic, which
+// announces nothing; its close must not withdraw a port that another
+// socket (the driver's ports carry no protocol) may have announced.
+TEST_F(SessionTableTest, APortLearnedFromTrafficIsNeverWithdrawn)
+{
+    WSADATA wsa;
+    ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &wsa));
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address));
+    ASSERT_EQ(0, listen(listener, 1));
+    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length));
+    SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_EQ(0, connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address));
+    sockaddr_in local = {};
+    length = sizeof local;
+    ASSERT_EQ(0, getsockname(client, reinterpret_cast<sockaddr *>(&local), &length));
+    const WORD port = ntohs(local.sin_port);
+
+    int index = m_table.Register(client, PROTO_TCP, kPath);
+    ASSERT_EQ(0, m_table.AddTraffic(index, DIR_UNKNOWN, nullptr, 5, true));
+    EXPECT_EQ(port, m_table.GetRecord(index)->LocalPort);
+    ASSERT_EQ(index, m_table.Unregister(client));
+    EXPECT_EQ(SESSION_CLOSED, m_table.GetRecord(index)->State);
+    EXPECT_EQ(0u, CountPortCalls(IOCTL_NETVANE_ADD_PORT, port));
+    EXPECT_EQ(0u, CountPortCalls(IOCTL_NETVANE_REMOVE_PORT, port));
+
+    closesocket(client);
+    closesocket(listener);
+    WSACleanup();
+}
+
 TEST_F(SessionTableTest, CloseProcessSessionsClosesOnlyThatProcess)
 {
     int mine = m_table.Register(0x45, PROTO_TCP, kPath);
