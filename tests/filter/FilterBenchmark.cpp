@@ -48,7 +48,9 @@ const int kBulkChunk = 64 * 1024;
 const int kBulkChunks = 512; // 32 MB
 const int kBulkBurst = 32;   // 2 MB
 const int kDatagrams = 1000;
-const int kCloses = 100;
+// A close is short (about 150 us) beside the machine's pauses: enough of
+// them that one pause moves a round's figure by little.
+const int kCloses = 400;
 const int kRounds = 18;
 // A round that cannot measure (the machine too loaded to keep a loopback
 // connection, another copy resetting the emulated driver) is measured again,
