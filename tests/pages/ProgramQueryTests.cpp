@@ -415,7 +415,9 @@ TEST_F(ProgramQuery, FadesInStepByStepOrShowsAtOnceWithoutLayering)
 {
     Open();
     Asking(2, "C:\\Apps\\fade.exe");
-    Post(0, 2);
+    // No message is pumped from here on, so the pop-up's own fade timer
+    // never ticks: a loaded machine could let it step before the test did.
+    m_page->SendMessage(WM_SESSION_QUERY, 0, 2);
     ASSERT_EQ(1u, Popups().size());
     HWND popup = Popups()[0];
     auto alpha = [popup] {
