@@ -103,6 +103,15 @@ private:
     WORD m_port = 0;
 };
 
+// A loopback port that no socket holds at this moment: the system's choice,
+// so that test programs running at once, in this Wine server or another,
+// never pick the same one.
+inline WORD FreeLoopbackPort()
+{
+    CListener probe;
+    return probe.Port();
+}
+
 // A loopback listener outside the provider that takes every connection and
 // closes it, so that a connect that should have been refused and was not
 // ends at once and is counted, instead of waiting for room in the backlog.

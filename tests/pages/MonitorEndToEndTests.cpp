@@ -39,12 +39,6 @@ std::string ClientPath()
     return TestFolder() + "wsclient.exe";
 }
 
-// A port for this run's listeners, away from the system's own.
-WORD TestPort(int n)
-{
-    return static_cast<WORD>(42000 + (GetCurrentProcessId() % 500) * 8 + n);
-}
-
 // A wsclient process left running; ended at the latest with the test.
 class CClientProcess {
 public:
@@ -248,7 +242,7 @@ protected:
 TEST_F(MonitorEndToEnd, ListeningSendingAndADatagramShowInTheTreeAndEndAsRowsOnce)
 {
     StartConsole(ACTION_PASS);
-    const WORD port = TestPort(0);
+    const WORD port = FreeLoopbackPort();
     CClientProcess listener("listen " + std::to_string(port));
     ASSERT_NE(0u, listener.Id());
     const std::string listenText = "Listening on port " + std::to_string(port);
@@ -277,7 +271,7 @@ TEST_F(MonitorEndToEnd, ListeningSendingAndADatagramShowInTheTreeAndEndAsRowsOnc
     }
 
     std::string output;
-    EXPECT_EQ(0, RunClient("udp 127.0.0.1 " + std::to_string(TestPort(1)) + " ping", output)) << output;
+    EXPECT_EQ(0, RunClient("udp 127.0.0.1 " + std::to_string(FreeLoopbackPort()) + " ping", output)) << output;
     output.clear();
     EXPECT_EQ(0, RunClient("send 127.0.0.1 " + std::to_string(port) + " --line hello", output)) << output;
     EXPECT_EQ(0, listener.ExitCode());
@@ -318,7 +312,7 @@ TEST_F(MonitorEndToEnd, AConnectionOpenAcrossPassesFeedsBothGraphsRatesAndTotals
     StartConsole(ACTION_PASS);
     m_monitor.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MONITOR_FLUX_TAB, BN_CLICKED),
                           reinterpret_cast<LPARAM>(::GetDlgItem(m_monitor.m_hWnd, IDC_MONITOR_FLUX_TAB)));
-    const WORD port = TestPort(4);
+    const WORD port = FreeLoopbackPort();
     CSlowServer server(port);
     CClientProcess client("get 127.0.0.1 " + std::to_string(port) + " /");
     ASSERT_TRUE(PumpUntil([&] { return m_monitor.TotalReceived() > 0; }, 20000)) << "the first chunk";
@@ -376,14 +370,15 @@ TEST_F(MonitorEndToEnd, ARefusalByTheRuleGivesItsRowTheAlertAndTheSound)
     ASSERT_TRUE(m_settings.SetString("EnableSoundAlert", "1", "Options"));
     StartConsole(ACTION_DENY);
     const int alerts = AlertCount();
+    const WORD port = FreeLoopbackPort();
     std::string output;
-    EXPECT_EQ(1, RunClient("send 127.0.0.1 " + std::to_string(TestPort(2)) + " --line refused", output));
+    EXPECT_EQ(1, RunClient("send 127.0.0.1 " + std::to_string(port) + " --line refused", output));
     EXPECT_NE(std::string::npos, output.find("error 10061")) << output;
     ASSERT_TRUE(PumpUntil([&] { return !Rows().empty(); }, 20000));
     const std::vector<LogRecord> rows = Rows();
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(ACTION_DENY, rows[0].Action);
-    EXPECT_EQ(TestPort(2), rows[0].RemotePort);
+    EXPECT_EQ(port, rows[0].RemotePort);
     EXPECT_EQ(alerts + 1, AlertCount());
     ASSERT_EQ(1u, g_sounds.size());
     EXPECT_EQ(m_folder.File("sound\\Alert.wav"), g_sounds[0]);
@@ -393,7 +388,7 @@ TEST_F(MonitorEndToEnd, ARefusalByTheRuleGivesItsRowTheAlertAndTheSound)
     // Switched off on the options page: the next refusal only logs.
     ASSERT_TRUE(m_settings.SetString("EnableWndAlert", "0", "Options"));
     ASSERT_TRUE(m_settings.SetString("EnableSoundAlert", "0", "Options"));
-    EXPECT_EQ(1, RunClient("send 127.0.0.1 " + std::to_string(TestPort(2)) + " --line again", output));
+    EXPECT_EQ(1, RunClient("send 127.0.0.1 " + std::to_string(port) + " --line again", output));
     ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 2; }, 20000));
     EXPECT_EQ(alerts + 1, AlertCount());
     EXPECT_EQ(1u, g_sounds.size());
@@ -402,7 +397,7 @@ TEST_F(MonitorEndToEnd, ARefusalByTheRuleGivesItsRowTheAlertAndTheSound)
 TEST_F(MonitorEndToEnd, AListeningClientIsEndedFromItsNodeByClicksAndYes)
 {
     StartConsole(ACTION_PASS);
-    CClientProcess listener("listen " + std::to_string(TestPort(3)));
+    CClientProcess listener("listen " + std::to_string(FreeLoopbackPort()));
     ASSERT_TRUE(PumpUntil([&] {
         HTREEITEM process = ProcessNode(listener.Id());
         return process && Tree().GetChildItem(process) && Tree().GetChildItem(Tree().GetChildItem(process));

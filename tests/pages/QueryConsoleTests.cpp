@@ -88,13 +88,6 @@ BOOL CALLBACK FindRuleGrid(HWND window, LPARAM found)
     return FALSE;
 }
 
-// A free loopback port of this moment.
-WORD FreePort()
-{
-    CListener probe;
-    return probe.Port();
-}
-
 } // namespace
 
 class QueryConsole : public ::testing::Test
@@ -561,7 +554,7 @@ TEST_F(QueryConsole, AListeningProgramIsAskedWithItsLocalPortAlone)
 {
     StartConsole();
     const std::string client = Client("Server");
-    const std::string port = std::to_string(FreePort());
+    const std::string port = std::to_string(FreeLoopbackPort());
     CClientRun run("listen " + port, client);
     HWND popup = AwaitPopup(run);
     ASSERT_NE(nullptr, popup) << run.Output();
