@@ -78,12 +78,35 @@ protected:
         return listener;
     }
 
+    // A listener of the base router at the port (0: any) on the first
+    // loopback address where the port is free; its name in name. A fixed
+    // port (HTTP's) may be held on 127.0.0.1 by another run of these tests
+    // on this computer. The blocked address is never one of those tried.
+    SOCKET PeerListenWherePortIsFree(WORD port, sockaddr_in &name)
+    {
+        const DWORD kSpareLoopbacks = 0x7F005001; // 127.0.80.1 onwards
+        const int kSpareCount = 16;
+        SOCKET listener = m_peer.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        for (int spare = -1;; ++spare) {
+            name = AddressName(spare < 0 ? kLoopback : kSpareLoopbacks + spare, port);
+            if (m_peer.Bind(listener, Name(name), sizeof name) == 0)
+                break;
+            if (WSAGetLastError() != WSAEADDRINUSE || spare + 1 == kSpareCount) {
+                ADD_FAILURE() << "no loopback address has port " << port << " free, error " << WSAGetLastError();
+                break;
+            }
+        }
+        EXPECT_EQ(0, m_peer.Listen(listener, 4));
+        name.sin_port = LocalName(listener).sin_port;
+        return listener;
+    }
+
     // This program's connection to a peer that accepts it.
     bool ConnectToPeer(WORD port, SOCKET &client, SOCKET &peer)
     {
-        SOCKET listener = PeerListen(kLoopback, port);
+        sockaddr_in target;
+        SOCKET listener = PeerListenWherePortIsFree(port, target);
         client = m_router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in target = LoopbackName(port);
         bool connected = m_router.Connect(client, Name(target), sizeof target) == 0;
         peer = connected ? m_peer.Accept(listener, nullptr, nullptr) : INVALID_SOCKET;
         m_peer.CloseSocket(listener);
