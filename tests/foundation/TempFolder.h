@@ -59,6 +59,9 @@ private:
         HANDLE find = FindFirstFileA((m_path + "\\*").c_str(), &data);
         if (find != INVALID_HANDLE_VALUE) {
             do {
+                // "." and ".." are this folder and the one it lies in.
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    continue;
                 std::string file = m_path + "\\" + data.cFileName;
                 SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileA(file.c_str());
