@@ -9,6 +9,8 @@
 //                                                   process ID to the file, waits
 //   process_kit_tests --gone <process ID>          0 once that process has
 //                                                   ended (30 seconds at most)
+//   process_kit_tests --end-while-a-thread-starts  ends while a thread of its
+//                                                   own has not begun to run
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -71,6 +73,30 @@ int WaitUntilGone(DWORD processId)
     return waited == WAIT_OBJECT_0 ? 0 : 1;
 }
 
+DWORD WINAPI DoNothing(LPVOID)
+{
+    return 0;
+}
+
+DWORD WINAPI ResumeLater(LPVOID thread)
+{
+    Sleep(1000);
+    fputs("resumed", stdout);
+    fflush(stdout);
+    ResumeThread(static_cast<HANDLE>(thread));
+    return 0;
+}
+
+// Returns from main while a thread is held before it begins to run; a
+// second thread lets it go a second later, and says so first.
+int EndWhileAThreadStarts()
+{
+    HANDLE held = CreateThread(nullptr, 0, DoNothing, nullptr, CREATE_SUSPENDED, nullptr);
+    if (!held || !CreateThread(nullptr, 0, ResumeLater, held, 0, nullptr))
+        return 2;
+    return 0;
+}
+
 } // namespace
 
 TEST(RunToEnd, GivesTheExitCodeAndAllTheOutputOfAChildThatEnds)
@@ -103,6 +129,16 @@ TEST(RunToEnd, EndsAChildOnceCancelIsSet)
     CloseHandle(run.Cancel);
 }
 
+// A program ends only once every thread it started has begun to run: under
+// Wine, one ending while a thread is being set up can crash after all its
+// tests passed.
+TEST(ProgramEnd, WaitsUntilEveryThreadHasBegunToRun)
+{
+    std::string output;
+    EXPECT_EQ(0, RunToEnd(RunOfThis("--end-while-a-thread-starts", &output, 60000)));
+    EXPECT_EQ("resumed", output);
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && strcmp(argv[1], "--child") == 0) {
@@ -117,6 +153,8 @@ int main(int argc, char **argv)
         return HoldChild(argv[2]);
     if (argc == 3 && strcmp(argv[1], "--gone") == 0)
         return WaitUntilGone(strtoul(argv[2], nullptr, 10));
+    if (argc == 2 && strcmp(argv[1], "--end-while-a-thread-starts") == 0)
+        return EndWhileAThreadStarts();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
