@@ -395,20 +395,25 @@ bool MeasureDatagrams(CRound &round)
     return done;
 }
 
-// Each route opens a connection, sends on it and closes it in its turn;
-// only the closes are timed.
+// Each route opens a connection, makes a round trip over it and closes it
+// in its turn; only the closes are timed. A close costs more or less with
+// how far the far end has got with the connection when it comes; after the
+// round trip the far end has taken the connection and its data on every
+// route alike. Without it, a route that took longer to open and send
+// (QFW.DLL's first send also learns the socket's local name) met the far
+// end further on, and its close figure showed that instead of the close.
 bool MeasureCloses(CRound &round)
 {
     bool measured = round.TakeTurns(kCloses, [&](int route, double &seconds) {
         CCatalogRouter &router = round.Router(route);
-        SOCKET s = Open(router, round.Target(), 'b');
+        SOCKET s = Open(router, round.Target(), 'e');
         if (s == INVALID_SOCKET)
             return false;
-        bool sent = router.Send(s, "data", 4) == 4;
+        bool echoed = EchoOnce(router, s);
         double start = Seconds();
         router.CloseSocket(s);
         seconds = Seconds() - start;
-        return sent;
+        return echoed;
     });
     if (measured)
         round.StoreMicrosPerOp(&Figures::CloseMicros, kCloses);
