@@ -400,6 +400,9 @@ TEST_F(ConsoleWindowStates, AHiddenWindowWhoseIconIsLostGoesToTheTaskBar)
     ASSERT_NE(main, static_cast<HWND>(NULL));
     ASSERT_TRUE(WaitFor([&] { return shell.Accepted() >= 1; }, kStartMs)) << "the icon is in";
     ASSERT_FALSE(IsWindowVisible(main)) << "the first starts stay in the notification area";
+    // The window and its icon are made early in the start; the task bar's
+    // announcement is read once the start is over and its splash window went.
+    ASSERT_TRUE(WaitFor([&] { return !SplashShown(console.Id()); }, kStartMs)) << "the splash window went";
 
     shell.Refuse();
     PostMessageA(main, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
