@@ -1,6 +1,7 @@
 #include "TextFit.h"
 
 #include "DialogDriver.h"
+#include "TextFitProbe.h"
 #include "../../Console/Controls/TextRoom.h"
 
 #include <commctrl.h>
@@ -14,8 +15,13 @@ namespace {
 // <build>/bin) as the windows show it, with the keys that hold it.
 std::multimap<std::string, std::string> LoadShippedTexts()
 {
+    // The module that holds this code: a test program, or the probe DLL
+    // beside it in another program's process.
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&LoadShippedTexts), &self);
     char program[MAX_PATH];
-    std::string path(program, GetModuleFileNameA(nullptr, program, sizeof program));
+    std::string path(program, GetModuleFileNameA(self, program, sizeof program));
     path.erase(path.find_last_of('\\'));
     path.erase(path.find_last_of('\\') + 1);
     std::ifstream file(path + "program\\Language.ini");
@@ -299,6 +305,10 @@ BOOL CALLBACK CheckChild(HWND child, LPARAM checker)
 
 std::vector<TextFitFault> FindTextFitFaults(HWND window)
 {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != GetCurrentProcessId())
+        return FindTextFitFaultsInItsProcess(window);
     // The system lays out its message boxes around their texts itself.
     if (IsMessageBox(window))
         return {};

@@ -1,6 +1,7 @@
 // The text-fit check over plain controls of known sizes: texts that fit,
 // texts cut by width or by height, the system's own words and data under an
-// ellipsis, and hidden controls.
+// ellipsis, hidden controls, and a window that another process owns.
+#include "GuiPump.h"
 #include "HostDialog.h"
 #include "TextFit.h"
 
@@ -103,6 +104,44 @@ TEST(TextFit, AHiddenControlIsNotMeasured)
     EXPECT_TRUE(FindTextFitFaults(host.Handle()).empty());
     ShowWindow(control, SW_SHOW);
     EXPECT_EQ(FindTextFitFaults(host.Handle()).size(), 1u) << "the shown control is not measured";
+}
+
+// Another process's labels are measured with their own fonts, and its own
+// drawn control's answer reaches the check: a font handle or a pointer of
+// that process means nothing here.
+TEST(TextFit, AWindowOfAnotherProcessIsMeasuredThere)
+{
+    char path[MAX_PATH];
+    std::string program(path, GetModuleFileNameA(nullptr, path, sizeof path));
+    program.replace(program.find_last_of('\\') + 1, std::string::npos, "text_fit_window.exe");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &child))
+        << program;
+    HWND window = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return (window = FindWindowA("QfwTextFitWindow", nullptr)) != nullptr; }, 30000))
+        << "the other process's window comes";
+    if (window) {
+        WaitForInputIdle(child.hProcess, 30000);
+        const std::vector<TextFitFault> faults = FindTextFitFaults(window);
+        std::string seen;
+        for (const TextFitFault &fault : faults)
+            seen += DescribeTextFitFault(fault) + "\n";
+        ASSERT_EQ(faults.size(), 2u) << seen;
+        EXPECT_EQ(faults[0].control, "Static 101") << seen;
+        EXPECT_EQ(faults[1].control, "QfwTextFitOwnDrawn 103") << seen;
+        for (const TextFitFault &fault : faults) {
+            EXPECT_EQ(fault.key, SHIPPED_KEY) << seen;
+            EXPECT_GE(fault.need.cy, 30) << "measured with the 40-pixel font: " << seen;
+        }
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 30000), WAIT_OBJECT_0) << "the other process ends";
+    TerminateProcess(child.hProcess, 1);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
 }
 
 } // namespace
