@@ -63,16 +63,39 @@ bool SavedValueExists(LPCSTR savedName)
     return exists;
 }
 
+// Whether Winsock could start the library as an entry's base provider: it
+// maps as a DLL of this machine and exports WSPStartup, and it is no copy of
+// this provider under another name (which exports SpiIoControl too, and
+// would chain to itself). The library is mapped without running its code or
+// loading what it imports. A path that names no such library, written into
+// an entry, makes every socket of that entry fail.
+bool LoadsAsBaseProvider(LPCSTR path)
+{
+    char expanded[MAX_PATH];
+    const DWORD length = ExpandEnvironmentStringsA(path, expanded, sizeof expanded);
+    if (length == 0 || length > sizeof expanded)
+        return false;
+    HMODULE library = LoadLibraryExA(expanded, nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    if (!library)
+        return false;
+    const bool provider =
+        GetProcAddress(library, "WSPStartup") != nullptr && GetProcAddress(library, "SpiIoControl") == nullptr;
+    FreeLibrary(library);
+    return provider;
+}
+
 // What is saved for an entry: nothing, or a library the entry can load
 // again, or something else (another type, an empty or too long text, the
-// provider itself), which written back would leave the entry broken.
+// provider itself, a file that is missing or is no base provider), which
+// written back would leave the entry broken.
 enum SavedOriginal { SAVED_NONE, SAVED_USABLE, SAVED_UNUSABLE };
 
 SavedOriginal ReadSavedOriginal(LPCSTR savedName, LPCSTR providerPath, char (&path)[MAX_PATH])
 {
     if (!SavedValueExists(savedName))
         return SAVED_NONE;
-    if (!ReadSavedPath(savedName, path) || path[0] == '\0' || NamesProvider(path, providerPath))
+    if (!ReadSavedPath(savedName, path) || path[0] == '\0' || NamesProvider(path, providerPath) ||
+        !LoadsAsBaseProvider(path))
         return SAVED_UNUSABLE;
     return SAVED_USABLE;
 }
@@ -260,7 +283,8 @@ void CInstaller::FindBaseLibraries()
             if (ReadSavedOriginal(savedName, m_providerPath, library) != SAVED_USABLE)
                 continue;
         }
-        if (library[0] != '\0' && BaseLibraryOf(item.ProtocolInfo.ProviderId).empty())
+        if (library[0] != '\0' && BaseLibraryOf(item.ProtocolInfo.ProviderId).empty() &&
+            LoadsAsBaseProvider(library))
             m_baseLibraries.push_back(BaseLibrary{item.ProtocolInfo.ProviderId, library});
     }
     RegCloseKey(catalog);
@@ -279,7 +303,8 @@ std::string CInstaller::BaseLibraryOf(const GUID &provider) const
 // a library it can load; for an entry that names the provider without one,
 // the library other entries of its provider load, else the system's own
 // base provider, so that it never stays without a library to chain to.
-// Empty for an entry that names another library and has nothing saved.
+// Empty for an entry that names another library and has nothing saved, and
+// for one that names the provider when none of those would load.
 std::string CInstaller::OriginalOf(const PackedCatalogItem &item, LPCSTR savedName) const
 {
     char saved[MAX_PATH];
@@ -288,7 +313,17 @@ std::string CInstaller::OriginalOf(const PackedCatalogItem &item, LPCSTR savedNa
     if (!NamesProvider(item.LibraryPath, m_providerPath))
         return std::string();
     const std::string sibling = BaseLibraryOf(item.ProtocolInfo.ProviderId);
-    return sibling.empty() ? std::string(WINSOCK_SYSTEM_BASE_PROVIDER) : sibling;
+    if (!sibling.empty())
+        return sibling;
+    return LoadsAsBaseProvider(WINSOCK_SYSTEM_BASE_PROVIDER) ? std::string(WINSOCK_SYSTEM_BASE_PROVIDER) : std::string();
+}
+
+// An entry that names the provider and has no library to chain to or to get
+// back could neither be installed nor uninstalled without breaking its
+// sockets.
+bool CInstaller::LacksOriginal(const PackedCatalogItem &item, LPCSTR savedName) const
+{
+    return NamesProvider(item.LibraryPath, m_providerPath) && OriginalOf(item, savedName).empty();
 }
 
 int CInstaller::PatchEntryItem(HKEY entry, PackedCatalogItem &item, int mode, BOOL reapply)
@@ -306,10 +341,10 @@ int CInstaller::PatchEntryItem(HKEY entry, PackedCatalogItem &item, int mode, BO
         return InstallEntry(entry, item, savedName);
     if (mode == CATALOG_UNINSTALL)
         return UninstallEntry(entry, item, savedName);
-    // Every entry that can be read can be installed and uninstalled: an
-    // entry that names the provider has an original to chain to or to get
-    // back (OriginalOf).
-    return INSTALL_OK;
+    // The checks: what the install or the uninstall of the entry would meet.
+    if (!LacksOriginal(item, savedName))
+        return INSTALL_OK;
+    return mode == CATALOG_CHECK_INSTALL ? INSTALL_ERR_SAVE_ORIGINAL : INSTALL_ERR_WRITE_ITEM;
 }
 
 // Windows sets an entry back to the library it named before; such an entry
@@ -330,6 +365,8 @@ void CInstaller::ReapplyEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedN
 // broke off or by another program, gets the original it has to chain to.
 int CInstaller::InstallEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedName)
 {
+    if (LacksOriginal(item, savedName))
+        return INSTALL_ERR_SAVE_ORIGINAL;
     const std::string original =
         NamesProvider(item.LibraryPath, m_providerPath) ? OriginalOf(item, savedName) : std::string(item.LibraryPath);
     if (!WriteString(HKEY_LOCAL_MACHINE, PROVIDER_KEY, savedName, original.c_str()))
@@ -338,13 +375,14 @@ int CInstaller::InstallEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedNa
     return WriteCatalogItem(entry, item) ? INSTALL_OK : INSTALL_ERR_WRITE_ITEM;
 }
 
-// An entry whose original cannot be written back keeps loading the provider;
+// An entry whose original cannot be written back, or that names the
+// provider with no library to load in its place, keeps loading the provider;
 // the walk stops so that the key with every saved original stays.
 int CInstaller::UninstallEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedName)
 {
     const std::string original = OriginalOf(item, savedName);
     if (original.empty())
-        return INSTALL_OK;
+        return NamesProvider(item.LibraryPath, m_providerPath) ? INSTALL_ERR_WRITE_ITEM : INSTALL_OK;
     SetItemPath(item, original.c_str());
     return WriteCatalogItem(entry, item) ? INSTALL_OK : INSTALL_ERR_WRITE_ITEM;
 }

@@ -93,6 +93,7 @@ private:
     void FindBaseLibraries();
     std::string BaseLibraryOf(const GUID &provider) const;
     std::string OriginalOf(const PackedCatalogItem &item, LPCSTR savedName) const;
+    bool LacksOriginal(const PackedCatalogItem &item, LPCSTR savedName) const;
 
     static int WriteString(HKEY root, LPCSTR key, LPCSTR name, LPCSTR text, DWORD type = REG_SZ);
 

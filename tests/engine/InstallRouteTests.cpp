@@ -155,31 +155,6 @@ TEST(InstallRoute, InstalledCatalogRoutesThroughTheProviderAndUninstalledAroundI
     installer.SetAutoStart(FALSE);
 }
 
-// The system folder's base provider, where the catalog names it; laid in
-// for the test when the prefix has none, and taken away again after it.
-class CSystemBaseProvider
-{
-public:
-    CSystemBaseProvider()
-    {
-        char path[MAX_PATH] = "";
-        ExpandEnvironmentStringsA(WINSOCK_SYSTEM_BASE_PROVIDER, path, sizeof path);
-        m_path = path;
-        const std::string built = CCatalogFixture::ProgramFolder() + "TcpipBase.dll";
-        m_laid = CopyFileA(built.c_str(), m_path.c_str(), TRUE) != FALSE;
-    }
-    ~CSystemBaseProvider()
-    {
-        if (m_laid)
-            DeleteFileA(m_path.c_str());
-    }
-    bool Present() const { return GetFileAttributesA(m_path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-private:
-    std::string m_path;
-    bool m_laid;
-};
-
 std::string EntryLibrary(unsigned number)
 {
     char key[MAX_PATH + 16];
@@ -205,8 +180,10 @@ bool WriteSaved(DWORD type, const void *data, DWORD size)
 }
 
 // A catalog left half-installed: the TCP/IP entries name QFW.DLL, and what
-// is saved as their originals is missing, of another type, empty, too long
-// or QFW.DLL itself, with or without PathName. No socket works until
+// is saved as their originals is missing, of another type, empty, too long,
+// QFW.DLL itself, a file that is not there, a DLL that is no provider or a
+// copy of QFW.DLL under another name, with or without PathName. No socket
+// works until
 // -fzuninstall, which must end with working TCP and UDP sockets over the
 // base provider: the one other entries of that provider load, or else the
 // system folder's own. Without PathName, -fzinstall may come first: it
@@ -219,6 +196,10 @@ TEST(InstallRoute, UninstallOverADamagedCatalogEndsWithWorkingSockets)
     const DWORD number = 7;
     const std::string tooLong(MAX_PATH + 10, 'x');
     const std::string provider = CCatalogFixture::ProgramFolder() + "QFW.DLL";
+    const std::string absent = CCatalogFixture::ProgramFolder() + "NoSuchBase.dll";
+    const std::string notProvider = "%SystemRoot%\\system32\\version.dll";
+    const std::string providerCopy = CCatalogFixture::ProgramFolder() + "FilterCopy.dll";
+    ASSERT_TRUE(CopyFileA(provider.c_str(), providerCopy.c_str(), FALSE));
     const struct {
         const char *what;
         DWORD type;
@@ -233,6 +214,11 @@ TEST(InstallRoute, UninstallOverADamagedCatalogEndsWithWorkingSockets)
         {"too long", REG_SZ, tooLong.c_str(), static_cast<DWORD>(tooLong.size()), true},
         {"QFW.DLL", REG_SZ, provider.c_str(), static_cast<DWORD>(provider.size()), true},
         {"QFW.DLL, and no PathName", REG_SZ, provider.c_str(), static_cast<DWORD>(provider.size()), false},
+        {"a file that is not there", REG_SZ, absent.c_str(), static_cast<DWORD>(absent.size()), true},
+        {"a DLL that is no provider", REG_SZ, notProvider.c_str(), static_cast<DWORD>(notProvider.size()), true},
+        {"a copy of QFW.DLL", REG_SZ, providerCopy.c_str(), static_cast<DWORD>(providerCopy.size()), true},
+        {"a copy of QFW.DLL, and no PathName", REG_SZ, providerCopy.c_str(), static_cast<DWORD>(providerCopy.size()),
+         false},
     };
     const DWORD direct = ROUTE_TCP_CARRIED | ROUTE_UDP_CARRIED | ROUTE_BASE_LOADED;
     for (bool sibling : {false, true}) {
@@ -265,6 +251,7 @@ TEST(InstallRoute, UninstallOverADamagedCatalogEndsWithWorkingSockets)
             EXPECT_FALSE(CInstaller::GetProviderPath(path));
         }
     }
+    DeleteFileA(providerCopy.c_str());
     CCatalogFixture::Clear();
     CInstaller installer;
     installer.SetAutoStart(FALSE);

@@ -447,6 +447,8 @@ TEST_F(Registry, InstallNeverSavesTheProviderAsAnOriginal)
 // original, so the provider chains to it, and uninstall puts it back.
 TEST_F(Registry, InstallOverAnEntryNamingTheProviderWithoutAnOriginalSavesTheBaseProvider)
 {
+    CSystemBaseProvider systemBase;
+    ASSERT_TRUE(systemBase.Present());
     for (const std::string &path : {m_provider, std::string("C:\\Old Folder\\qfw.dll")}) {
         SCOPED_TRACE(path);
         SetEntryPath("000000000002", path.c_str());
@@ -464,15 +466,20 @@ TEST_F(Registry, InstallOverAnEntryNamingTheProviderWithoutAnOriginalSavesTheBas
 }
 
 // A saved original that is no library the entry could load (missing, of
-// another type, empty, too long, the provider itself): written back it would
-// leave the entry broken. The entry gets the library that the other entries
-// of its provider load, or else the system's own base provider; the others
-// get their originals, and the key goes.
+// another type, empty, too long, the provider itself, a file that is not
+// there, a DLL that is no provider): written back it would leave the entry
+// broken. The entry gets the library that the other entries of its provider
+// load, or else the system's own base provider; the others get their
+// originals, and the key goes.
 TEST_F(Registry, UninstallOverAnUnusableSavedOriginalPutsTheBaseProviderBack)
 {
+    CSystemBaseProvider systemBase;
+    ASSERT_TRUE(systemBase.Present());
     const DWORD number = 7;
     const std::string tooLong(MAX_PATH + 10, 'x');
     const char otherProvider[] = "C:\\Other\\QFW.DLL";
+    const char absent[] = "C:\\Other\\NoSuchBase.dll";
+    const char notProvider[] = "%SystemRoot%\\system32\\version.dll";
     const struct {
         const char *what;
         DWORD type;
@@ -484,11 +491,15 @@ TEST_F(Registry, UninstallOverAnUnusableSavedOriginalPutsTheBaseProviderBack)
         {"empty", REG_SZ, "", 1},
         {"too long", REG_SZ, tooLong.c_str(), static_cast<DWORD>(tooLong.size() + 1)},
         {"the provider", REG_SZ, otherProvider, sizeof otherProvider},
+        {"a file that is not there", REG_SZ, absent, sizeof absent},
+        {"a DLL that is no provider", REG_SZ, notProvider, sizeof notProvider},
     };
+    // The sibling entries' library is a base provider of its own file.
+    const std::string siblingLibrary = CCatalogFixture::ProgramFolder() + "SiblingBase.dll";
+    ASSERT_TRUE(CopyFileA(BaseLibrary().c_str(), siblingLibrary.c_str(), FALSE));
     for (bool sibling : {false, true}) {
         // The IPv6 entry as one more entry of the UDP entry's provider.
         PackedCatalogItem ipv6 = MakeItem(kEntries[3]);
-        const std::string siblingLibrary = "C:\\Windows\\system32\\SiblingBase.dll";
         if (sibling) {
             ipv6.ProtocolInfo.ProviderId = MakeItem(kEntries[1]).ProtocolInfo.ProviderId;
             strcpy(ipv6.LibraryPath, siblingLibrary.c_str());
@@ -511,6 +522,34 @@ TEST_F(Registry, UninstallOverAnUnusableSavedOriginalPutsTheBaseProviderBack)
             SetEntryPath("000000000002", BaseLibrary().c_str());
         }
     }
+    DeleteFileA(siblingLibrary.c_str());
+}
+
+// An entry that names the provider with no library anywhere to load in its
+// place (its saved original does not load, no other entry of its provider
+// names one, and the system folder has no base provider): an uninstall that
+// went on would leave it naming a library that fails every socket, and an
+// install would save nothing it could chain to. Both report a failure and
+// change nothing.
+TEST_F(Registry, NoLoadableOriginalIsReportedAndChangesNothing)
+{
+    CSystemBaseProvider systemBase(false);
+    ASSERT_FALSE(systemBase.Present());
+    Install();
+    const char absent[] = "C:\\Other\\NoSuchBase.dll";
+    ASSERT_TRUE(WriteRaw(PROVIDER_KEY, "1002", REG_SZ, absent, sizeof absent));
+    const Snapshot installed = CatalogSnapshot();
+
+    CInstaller installer;
+    EXPECT_EQ(1, installer.UninstallProvider());
+    EXPECT_EQ(installed, CatalogSnapshot());
+    EXPECT_EQ(absent, ReadText(PROVIDER_KEY, "1002"));
+    EXPECT_EQ(m_provider, ReadText(PROVIDER_KEY, PROVIDER_PATH_VALUE));
+
+    ASSERT_TRUE(CInstaller::DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, PROVIDER_PATH_VALUE));
+    EXPECT_EQ(INSTALL_ERR_SAVE_ORIGINAL, installer.InstallProvider(m_provider.c_str()));
+    EXPECT_EQ(installed, CatalogSnapshot());
+    EXPECT_EQ(absent, ReadText(PROVIDER_KEY, "1002"));
 }
 
 // An install that broke off before PathName leaves entries naming the

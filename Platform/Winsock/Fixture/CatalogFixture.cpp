@@ -133,3 +133,29 @@ std::string CCatalogFixture::ProgramFolder()
     std::string folder(path, length);
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
+
+CSystemBaseProvider::CSystemBaseProvider(bool present) : m_laid(false), m_movedAside(false)
+{
+    char path[MAX_PATH] = "";
+    ExpandEnvironmentStringsA(WINSOCK_SYSTEM_BASE_PROVIDER, path, sizeof path);
+    m_path = path;
+    if (present) {
+        const std::string built = CCatalogFixture::ProgramFolder() + "TcpipBase.dll";
+        m_laid = CopyFileA(built.c_str(), m_path.c_str(), TRUE) != FALSE;
+    } else {
+        m_movedAside = MoveFileExA(m_path.c_str(), (m_path + ".aside").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    }
+}
+
+CSystemBaseProvider::~CSystemBaseProvider()
+{
+    if (m_laid)
+        DeleteFileA(m_path.c_str());
+    if (m_movedAside)
+        MoveFileExA((m_path + ".aside").c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+bool CSystemBaseProvider::Present() const
+{
+    return GetFileAttributesA(m_path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}

@@ -46,3 +46,23 @@ public:
     // The folder of the running program, with a trailing backslash.
     static std::string ProgramFolder();
 };
+
+// The system folder's base provider, which the catalog and the installer
+// name as %SystemRoot%\system32\TcpipBase.dll, present or absent while the
+// object lives: laid in from the built one beside the running program where
+// the system folder has none, or moved aside where it has one; the folder is
+// as it was again when the object goes.
+class CSystemBaseProvider {
+public:
+    explicit CSystemBaseProvider(bool present = true);
+    ~CSystemBaseProvider();
+    bool Present() const;
+
+private:
+    CSystemBaseProvider(const CSystemBaseProvider &);
+    CSystemBaseProvider &operator=(const CSystemBaseProvider &);
+
+    std::string m_path;
+    bool m_laid;
+    bool m_movedAside;
+};
