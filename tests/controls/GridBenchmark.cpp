@@ -6,12 +6,15 @@
 // to empty it, and what the filled grid costs in memory (the heaps' blocks
 // in use, before and after filling); and, for comparison, the same filling
 // with the list's drawing switched off by its owner. Then the pages' own
-// work, in a fresh program folder: the log page's query of 10,000 rows of
-// 50 programs through to the rows shown, and the program page's fill of
-// 1,000 and 10,000 rules through to the rows shown, the rules naming the
-// system folder's programs. A measuring program, not a test; it shows
-// windows, so it runs under the display:
+// work, in a fresh program folder: the log page's query of a day of
+// 10,000, 100,000 and 1,000,000 rows of 50 programs through to the rows
+// shown, with the process's committed memory before the query and at its
+// peak while the query ran, and the program page's fill of 1,000 and
+// 10,000 rules through to the rows shown, the rules naming the system
+// folder's programs. A measuring program, not a test; it shows windows, so
+// it runs under the display:
 //   GridBenchmark
+//   GridBenchmark logs-page 10000 100000   (only the log page, these rows)
 #include <BenchmarkClock.h>
 #include <GridList.h>
 
@@ -31,8 +34,12 @@
 #include <HostDialog.h>
 
 #include <cstdio>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +68,55 @@ SIZE_T PrivateBytes()
     }
     return used;
 }
+
+// The process's committed private memory: its heaps, stacks and
+// allocations, in the whole 32-bit address space.
+SIZE_T CommittedBytes()
+{
+    SIZE_T committed = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char *at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            committed += region.RegionSize;
+        const char *next = static_cast<const char *>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return committed;
+}
+
+// The highest committed memory seen by a thread that looks every
+// millisecond while the object lives.
+class PeakMemory
+{
+public:
+    PeakMemory() : m_peak(CommittedBytes()), m_watcher([this] { Watch(); }) {}
+    ~PeakMemory() { Stop(); }
+
+    SIZE_T Stop()
+    {
+        m_running = false;
+        if (m_watcher.joinable())
+            m_watcher.join();
+        return m_peak;
+    }
+
+private:
+    void Watch()
+    {
+        while (m_running) {
+            const SIZE_T now = CommittedBytes();
+            if (now > m_peak)
+                m_peak = now;
+            Sleep(1);
+        }
+    }
+
+    std::atomic<bool> m_running{true};
+    std::atomic<SIZE_T> m_peak;
+    std::thread m_watcher;
+};
 
 std::string TempFolder()
 {
@@ -281,8 +337,9 @@ void SetDay(HWND picker, const SYSTEMTIME &day)
     SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
 }
 
-// The log page's Query over `rows` rows of `programs` programs that take
-// turns, all of one day.
+// The log page's Query over a day of `rows` rows of `programs` programs
+// that take turns: the time until the page has shown its rows and answers
+// again, and the committed memory before and at the peak.
 void MeasureLogsPage(int rows, int programs)
 {
     CProgramFolderFixture assets;
@@ -298,15 +355,23 @@ void MeasureLogsPage(int rows, int programs)
     today.wHour = 12;
     today.wMinute = today.wSecond = today.wMilliseconds = 0;
     const DWORD noon = static_cast<DWORD>(CTime(today).GetTime());
-    std::vector<LogRecord> stored;
-    for (int i = 0; i < rows; ++i) {
-        LogRecord log = LogRow(i);
-        log.Path = paths[i % programs];
-        log.StartTime = noon - static_cast<DWORD>(rows) + static_cast<DWORD>(i);
-        log.EndTime = log.StartTime + 1;
-        stored.push_back(log);
+    // Spread over the day's hours before noon, in order, and stored in
+    // passes, so that the rows never sit in this process at once.
+    const int kPass = 10000;
+    for (int first = 0; first < rows; first += kPass) {
+        std::vector<LogRecord> stored;
+        for (int i = first; i < rows && i < first + kPass; ++i) {
+            LogRecord log = LogRow(i);
+            log.Path = paths[i % programs];
+            log.StartTime = noon - 43200 + static_cast<DWORD>(43000LL * i / rows);
+            log.EndTime = log.StartTime + 1;
+            stored.push_back(log);
+        }
+        if (!logs.AddLogsOfPass(stored)) {
+            printf("logs page: the rows were not stored\n");
+            return;
+        }
     }
-    logs.AddLogsOfPass(stored);
 
     CHostDialog host;
     host.Show();
@@ -323,9 +388,13 @@ void MeasureLogsPage(int rows, int programs)
     PumpFor(100);
     char what[64];
     wsprintfA(what, "logs page query, %d rows of %d programs", rows, programs);
+    const SIZE_T before = CommittedBytes();
+    PeakMemory peak;
     MeasureShown(what, page.ProgramLogGrid(), [&] { page.QueryProgramLogs(); });
-    printf("%-40s %d rows, %d icons\n", "", page.ProgramLogGrid().GetItemCount(),
-           page.ProgramIcons().GetImageCount());
+    const SIZE_T highest = peak.Stop();
+    printf("%-40s %d rows, %d icons; committed memory %.1f MB before, %.1f MB at the peak (+%.1f MB)\n", "",
+           page.ProgramLogGrid().GetItemCount(), page.ProgramIcons().GetImageCount(), before / 1048576.0,
+           highest / 1048576.0, (highest - before) / 1048576.0);
     page.DestroyWindow();
 }
 
@@ -402,16 +471,28 @@ void MeasureProgramPageOver(const CProgramFolderFixture &assets, int count)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-    const std::string folder = TempFolder();
-    for (int rows : {1000, 10000}) {
-        MeasureLogs(folder, rows);
-        MeasurePrograms(folder, rows);
+    std::vector<int> logRows;
+    const bool logsPageOnly = argc > 1 && strcmp(argv[1], "logs-page") == 0;
+    for (int i = 2; logsPageOnly && i < argc; ++i)
+        logRows.push_back(atoi(argv[i]));
+    if (logRows.empty())
+        logRows = {10000, 100000, 1000000};
+    if (!logsPageOnly) {
+        const std::string folder = TempFolder();
+        for (int rows : {1000, 10000}) {
+            MeasureLogs(folder, rows);
+            MeasurePrograms(folder, rows);
+        }
+        RemoveDirectoryA(folder.c_str());
     }
-    RemoveDirectoryA(folder.c_str());
-    MeasureLogsPage(10000, 50);
-    for (int rules : {1000, 10000})
-        MeasureProgramPage(rules);
+    for (int rows : logRows) {
+        MeasureLogsPage(rows, 50);
+        fflush(stdout);
+    }
+    if (!logsPageOnly)
+        for (int rules : {1000, 10000})
+            MeasureProgramPage(rules);
     return 0;
 }
