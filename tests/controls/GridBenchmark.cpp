@@ -25,6 +25,7 @@
 #include <ProgramPageIds.h>
 #include <ProgramLogs.h>
 #include <ProgramsRuleLib.h>
+#include <SqliteDatabase.h>
 
 #include <NetvaneControl.h>
 #include <ProgramFolderFixture.h>
@@ -337,6 +338,29 @@ void SetDay(HWND picker, const SYSTEMTIME &day)
     SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
 }
 
+// What the store reads for the page's bounded query where few rows match:
+// a program without rows, and the day before the rows; and the engine's
+// plan of the page's query.
+void MeasureSparseWindows(CProgramLogs &logs, const CString &path, DWORD noon)
+{
+    const size_t bound = CLogsFrame::MAX_PROGRAM_LOG_ROWS + 1;
+    std::vector<LogRecord> read;
+    const DWORD dayStart = noon - 43200, dayEnd = noon + 43199;
+    const double program = Milliseconds([&] { logs.QueryLogs(dayStart, dayEnd, 9999, 255, read, bound); });
+    const double dayBefore =
+        Milliseconds([&] { logs.QueryLogs(dayStart - 86400, dayEnd - 86400, 0xFFFFFFFF, 255, read, bound); });
+    printf("%-40s store's read of a program without rows %.1f ms, of the day before %.1f ms\n", "", program,
+           dayBefore);
+    CSqliteDatabase db;
+    db.Open(path);
+    CString plan;
+    plan.Format("EXPLAIN QUERY PLAN SELECT ID FROM ProgramLogs WHERE StartTime>=%d and EndTime<=%d"
+                " ORDER BY ID DESC LIMIT %d;",
+                static_cast<int>(dayStart), static_cast<int>(dayEnd), static_cast<int>(bound));
+    for (CSqliteQuery query = db.Query(plan); !query.IsEof(); query.NextRow())
+        printf("%-40s plan: %s\n", "", query.GetField(query.NumFields() - 1));
+}
+
 // The log page's Query over a day of `rows` rows of `programs` programs
 // that take turns: the time until the page has shown its rows and answers
 // again, and the committed memory before and at the peak.
@@ -396,6 +420,7 @@ void MeasureLogsPage(int rows, int programs)
            page.ProgramLogGrid().GetItemCount(), page.ProgramIcons().GetImageCount(), before / 1048576.0,
            highest / 1048576.0, (highest - before) / 1048576.0);
     page.DestroyWindow();
+    MeasureSparseWindows(logs, assets.File("ProgramLogs.dat"), noon);
 }
 
 void MeasureProgramPageOver(const CProgramFolderFixture &assets, int count);
