@@ -9,7 +9,9 @@
 // work, in a fresh program folder: the log page's query of a day of
 // 10,000, 100,000 and 1,000,000 rows of 50 programs through to the rows
 // shown, with the process's committed memory before the query and at its
-// peak while the query ran, and the program page's fill of 1,000 and
+// peak while the query ran, what the store's read takes where few rows
+// match (a program without rows, the day before), the engine's plan of the
+// query, and the deletion of the day; and the program page's fill of 1,000 and
 // 10,000 rules through to the rows shown, the rules naming the system
 // folder's programs. A measuring program, not a test; it shows windows, so
 // it runs under the display:
@@ -339,8 +341,9 @@ void SetDay(HWND picker, const SYSTEMTIME &day)
 }
 
 // What the store reads for the page's bounded query where few rows match:
-// a program without rows, and the day before the rows; and the engine's
-// plan of the page's query.
+// a program without rows, and the day before the rows; the engine's plan
+// of the page's query; and the deletion of the day, as the page's "Delete
+// the shown days" makes it.
 void MeasureSparseWindows(CProgramLogs &logs, const CString &path, DWORD noon)
 {
     const size_t bound = CLogsFrame::MAX_PROGRAM_LOG_ROWS + 1;
@@ -359,6 +362,8 @@ void MeasureSparseWindows(CProgramLogs &logs, const CString &path, DWORD noon)
                 static_cast<int>(dayStart), static_cast<int>(dayEnd), static_cast<int>(bound));
     for (CSqliteQuery query = db.Query(plan); !query.IsEof(); query.NextRow())
         printf("%-40s plan: %s\n", "", query.GetField(query.NumFields() - 1));
+    const double deletion = Milliseconds([&] { logs.DeleteLogsByTime(dayStart, dayEnd); });
+    printf("%-40s deletion of the day %.1f ms\n", "", deletion);
 }
 
 // The log page's Query over a day of `rows` rows of `programs` programs
