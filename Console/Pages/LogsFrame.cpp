@@ -25,10 +25,11 @@ const UINT PROGRAM_TAB_CONTROLS[] = {IDC_PROGRAM_LOG_GRID, IDC_WINDOW_START, IDC
 // The program's path: the last of the cells AddLogRow fills.
 const int kProgramLogPathColumn = 9;
 
-// The note under the program-log grid: one line in the page's font, in the
-// room the grid gives up while the note shows.
-const int kNoteRoom = 22;
-const UINT kNoteFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+// The note under the program-log grid, in the page's font and in the room
+// the grid gives up while the note shows: two lines, for the page of the
+// console's smallest window.
+const int kNoteRoom = 32;
+const UINT kNoteFormat = DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 // The dates whose day window the log's unsigned 32-bit times can hold in
 // every time zone.
@@ -258,7 +259,7 @@ CRect CLogsFrame::MoreRowsNoteRect() const
 {
     CRect client;
     GetClientRect(&client);
-    return CRect(12, client.bottom - 10 - kNoteRoom, client.right - 10, client.bottom - 10);
+    return CRect(12, client.bottom - 8 - kNoteRoom, client.right - 10, client.bottom - 8);
 }
 
 LRESULT CLogsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -504,25 +504,35 @@ TEST_F(LogsPage, AWindowOfMoreConnectionsThanTheListKeepsListsTheNewestAndSaysSo
         EXPECT_EQ(3, m_page->ProgramIcons().GetImageCount());
         EXPECT_EQ(note, static_cast<LPCTSTR>(m_page->MoreRowsNote()));
     }
-    // The note, in its room under the grid, drawn whole.
-    TextRoom room = {};
-    ASSERT_EQ(TEXT_ROOM_FILLED, m_page->SendMessage(TextRoomMessage(), 0, reinterpret_cast<LPARAM>(&room)));
-    EXPECT_EQ(note, room.text);
-    const RECT gridRect = RectOf(IDC_PROGRAM_LOG_GRID);
-    EXPECT_EQ(60, gridRect.top);
-    EXPECT_LE(gridRect.bottom, room.room.top);
-    EXPECT_LE(room.room.bottom, PAGE_SIZE.cy - 10);
-    {
+    // The note, in its room under the grid, drawn whole; also on the page
+    // of the console's smallest window (600 x 440, less its side bar and
+    // bands).
+    const SIZE smallest = {539, 303};
+    for (const SIZE &size : {PAGE_SIZE, smallest}) {
+        SCOPED_TRACE(size.cx);
+        m_page->MoveWindow(0, 0, size.cx, size.cy);
+        PumpFor(150);
+        TextRoom room = {};
+        ASSERT_EQ(TEXT_ROOM_FILLED, m_page->SendMessage(TextRoomMessage(), 0, reinterpret_cast<LPARAM>(&room)));
+        EXPECT_EQ(note, room.text);
+        const RECT gridRect = RectOf(IDC_PROGRAM_LOG_GRID);
+        EXPECT_EQ(60, gridRect.top);
+        EXPECT_LE(gridRect.bottom, room.room.top);
+        EXPECT_LE(room.room.bottom, size.cy);
         HDC dc = ::GetDC(m_page->m_hWnd);
         HGDIOBJ old = ::SelectObject(dc, room.font);
-        RECT need = {0, 0, 0, 0};
-        ::DrawTextA(dc, room.text, -1, &need, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        RECT need = {0, 0, room.room.right - room.room.left, 0};
+        ::DrawTextA(dc, room.text, -1, &need, (room.format & ~DT_END_ELLIPSIS) | DT_CALCRECT);
         ::SelectObject(dc, old);
         ::ReleaseDC(m_page->m_hWnd, dc);
-        EXPECT_LE(need.right, room.room.right - room.room.left) << "the note is cut";
+        EXPECT_LE(need.right - need.left, room.room.right - room.room.left) << "the note is cut";
+        EXPECT_LE(need.bottom - need.top, room.room.bottom - room.room.top) << "the note is cut";
+        const CDib shot = SaveTestScreen(m_page->m_hWnd, size.cx == smallest.cx ? "more-rows-smallest-page"
+                                                                                  : "more-rows-than-listed");
+        EXPECT_GT(shot.CountColour(SkinPalette::LabelAccentText, room.room), 50) << "the note is not drawn";
     }
-    const CDib shot = SaveTestScreen(m_page->m_hWnd, "more-rows-than-listed");
-    EXPECT_GT(shot.CountColour(SkinPalette::LabelAccentText, room.room), 50) << "the note is not drawn";
+    m_page->MoveWindow(0, 0, PAGE_SIZE.cx, PAGE_SIZE.cy);
+    PumpFor(150);
     grid.SendMessage(LVM_ENSUREVISIBLE, kBound - 1, FALSE);
     PumpFor(100);
     SaveTestScreen(m_page->m_hWnd, "more-rows-than-listed-newest");
