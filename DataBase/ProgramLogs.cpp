@@ -2,6 +2,7 @@
 
 #include "DamagedDatabase.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -77,7 +78,8 @@ BOOL CProgramLogs::CreateTables()
     });
 }
 
-BOOL CProgramLogs::QueryLogs(DWORD from, DWORD to, DWORD ruleId, BYTE action, std::vector<LogRecord> &logs)
+BOOL CProgramLogs::QueryLogs(DWORD from, DWORD to, DWORD ruleId, BYTE action, std::vector<LogRecord> &logs,
+                            size_t newest)
 {
     logs.clear();
     CString sql;
@@ -85,22 +87,27 @@ BOOL CProgramLogs::QueryLogs(DWORD from, DWORD to, DWORD ruleId, BYTE action, st
                "RemotePort,Protocol,InCount,OutCount,StartTime,EndTime,Action"
                " FROM ProgramLogs WHERE StartTime>=%d and EndTime<=%d",
                static_cast<int>(from), static_cast<int>(to));
-    CString filter;
+    CString piece;
     if (ruleId != kAllPrograms)
     {
-        filter.Format(" AND PID=%d", static_cast<int>(ruleId));
-        sql += filter;
+        piece.Format(" AND PID=%d", static_cast<int>(ruleId));
+        sql += piece;
     }
     if (action != kAllActions)
     {
-        filter.Format(" AND Action=%d ", action);
-        sql += filter;
+        piece.Format(" AND Action=%d ", action);
+        sql += piece;
     }
-    sql += ";";
-    return Guarded(STORE_PLACE, [&] {
+    // The index of the ID key gives the rows newest first without a sort;
+    // a negative limit is none.
+    piece.Format(" ORDER BY ID DESC LIMIT %d;", newest >= static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(newest));
+    sql += piece;
+    const BOOL read = Guarded(STORE_PLACE, [&] {
         for (CSqliteQuery query = m_db.Query(sql); !query.IsEof(); query.NextRow())
             logs.push_back(ReadLogRow(query));
     });
+    std::reverse(logs.begin(), logs.end());
+    return read;
 }
 
 DWORD CProgramLogs::AddLog(const LogRecord &log)

@@ -23,6 +23,8 @@ public:
     // The filters of QueryLogs that let every program or action through.
     static const DWORD kAllPrograms = 0xFFFFFFFF;
     static const BYTE kAllActions = 255;
+    // The bound of QueryLogs that reads every row of the window.
+    static const size_t kAllRows = static_cast<size_t>(-1);
 
     CProgramLogs();
     virtual ~CProgramLogs();
@@ -34,9 +36,15 @@ public:
 
     // The connections that started at or after `from` and ended at or
     // before `to`, of one rule's program (kAllPrograms for all) and one
-    // action (kAllActions for all), in the order they were added. The list
-    // is cleared first; on a failure it keeps the rows read so far.
-    BOOL QueryLogs(DWORD from, DWORD to, DWORD ruleId, BYTE action, std::vector<LogRecord> &logs);
+    // action (kAllActions for all), in the order they were added; of a
+    // window that holds more than `newest` of them, only the `newest` added
+    // last. They are read newest first along the IDs, which grow with every
+    // addition, and the read stops at the `newest`-th: however many the
+    // window holds, no more are read and none is sorted (rows added after
+    // the window, or outside the filters, are passed over on the way). The
+    // list is cleared first; on a failure it keeps the rows read so far.
+    BOOL QueryLogs(DWORD from, DWORD to, DWORD ruleId, BYTE action, std::vector<LogRecord> &logs,
+                   size_t newest = kAllRows);
     // The new row's ID (the record's own ID is not used), 0 on failure.
     DWORD AddLog(const LogRecord &log);
     // Adds the rows of one pass over the closed connections in one

@@ -9,6 +9,8 @@
 #include <DataExchange.h>
 #include <Formatting.h>
 #include <MemoryDC.h>
+#include <SkinPalette.h>
+#include <TextRoom.h>
 #include <ProgramsRuleLib.h>
 #include <FileInfo.h>
 
@@ -22,6 +24,12 @@ const UINT PROGRAM_TAB_CONTROLS[] = {IDC_PROGRAM_LOG_GRID, IDC_WINDOW_START, IDC
 
 // The program's path: the last of the cells AddLogRow fills.
 const int kProgramLogPathColumn = 9;
+
+// The note under the program-log grid, in the page's font and in the room
+// the grid gives up while the note shows: two lines, for the page of the
+// console's smallest window.
+const int kNoteRoom = 32;
+const UINT kNoteFormat = DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 // The dates whose day window the log's unsigned 32-bit times can hold in
 // every time zone.
@@ -211,7 +219,8 @@ LRESULT CLogsFrame::OnDeferredLayout(WPARAM, LPARAM)
         m_programCombo.MoveWindow(225, 35, 160, 22);
         m_actionCombo.MoveWindow(390, 35, 95, 22);
         m_queryButton.MoveWindow(490, 35, m_queryButton.m_nStateWidth, m_queryButton.m_nStateHeight);
-        m_programLogGrid.MoveWindow(10, 60, W - 20, H - 70);
+        const int noteRoom = m_moreRowsNote.IsEmpty() ? 0 : kNoteRoom;
+        m_programLogGrid.MoveWindow(10, 60, W - 20, H - 70 - noteRoom);
     }
     Invalidate(FALSE);
     return 0;
@@ -223,8 +232,50 @@ void CLogsFrame::OnPaint()
     CMemoryDC memory(&dc);
     DrawTop(&memory);
     DrawClient(&memory);
-    if (m_currentTab == TAB_PROGRAMS)
+    if (m_currentTab == TAB_PROGRAMS) {
         m_arrow.DrawMasked(107, 36, &memory);
+        if (!m_moreRowsNote.IsEmpty()) {
+            CRect note = MoreRowsNoteRect();
+            CFont *oldFont = memory.SelectObject(GetFont());
+            memory.SetBkMode(TRANSPARENT);
+            memory.SetTextColor(SkinPalette::LabelAccentText);
+            memory.DrawText(m_moreRowsNote, &note, kNoteFormat);
+            memory.SelectObject(oldFont);
+        }
+    }
+}
+
+void CLogsFrame::SetMoreRowsNote(const CString &note)
+{
+    if (note == m_moreRowsNote)
+        return;
+    m_moreRowsNote = note;
+    // The grid gives up its bottom to the note, or takes it back.
+    if (m_currentTab == TAB_PROGRAMS)
+        OnDeferredLayout(0, 0);
+}
+
+CRect CLogsFrame::MoreRowsNoteRect() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return CRect(12, client.bottom - 8 - kNoteRoom, client.right - 10, client.bottom - 8);
+}
+
+LRESULT CLogsFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != TextRoomMessage())
+        return CSkinDialog::WindowProc(message, wParam, lParam);
+    if (wParam != 0)
+        return TEXT_ROOM_END;
+    TextRoom &room = *reinterpret_cast<TextRoom *>(lParam);
+    room.room = MoreRowsNoteRect();
+    room.format = kNoteFormat;
+    room.font = static_cast<HFONT>(GetFont()->GetSafeHandle());
+    // Drawn only on the programs tab.
+    if (m_currentTab == TAB_PROGRAMS)
+        lstrcpynA(room.text, m_moreRowsNote, sizeof room.text);
+    return TEXT_ROOM_FILLED;
 }
 
 BOOL CLogsFrame::OnEraseBkgnd(CDC *)

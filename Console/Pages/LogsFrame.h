@@ -4,7 +4,9 @@
 //               traffic monitor page with WM_PACKET_LOGGED;
 //   1 Programs  finished connections read from the connection log by a day
 //               window, a program and an action; rows can be deleted one at
-//               a time, by the window, or all at once.
+//               a time, by the window, or all at once. A window that holds
+//               more connections than the list keeps shows its newest ones,
+//               and a note under the list says so.
 // The page reads the program list from the rule store and the log from the
 // connection log store it is bound to.
 #pragma once
@@ -38,6 +40,10 @@ public:
     // The firewall grid keeps this many lines; the oldest goes first.
     enum { MAX_FIREWALL_LINES = 5000 };
     enum { CLEAR_TIMER = 3006, CLEAR_DELAY_MS = 6000 };
+    // The program-log grid lists at most this many connections of a
+    // window, the newest: a busy month holds a million, whose rows would
+    // fill the console's memory and hold the page for minutes.
+    enum { MAX_PROGRAM_LOG_ROWS = 5000 };
 
     explicit CLogsFrame(CWnd *pParent = NULL);
 
@@ -58,6 +64,9 @@ public:
     CGridList &ProgramLogGrid() { return m_programLogGrid; }
     CGridList &FirewallGrid() { return m_firewallGrid; }
     CImageList &ProgramIcons() { return m_programIcons; }
+    // The note that the window holds more connections than the list shows;
+    // empty while the list shows them all.
+    const CString &MoreRowsNote() const { return m_moreRowsNote; }
 
     void SelectTab(int tab);
     void QueryProgramLogs();
@@ -65,6 +74,8 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange *pDX) override;
+    // Answers the text-room request for the note the page draws.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnPaint();
@@ -92,6 +103,9 @@ private:
     // to the end's day at 23:59:59, local time.
     void DayWindow(DWORD &from, DWORD &to) const;
     void AddLogRow(const LogRecord &log, const CString &name, int icon, const CString &direction);
+    void SetMoreRowsNote(const CString &note);
+    // Where the note is drawn, under the program-log grid.
+    CRect MoreRowsNoteRect() const;
     // The name and the new icon of a program row's path (-1: no icon).
     void DescribeProgram(const CString &path, CString &name, int &icon);
     // The texts of the directions 0 to 4, then of any other.
@@ -128,6 +142,7 @@ private:
     CSkinButton m_queryButton;
     CTime m_windowEnd;
     CTime m_windowStart;
+    CString m_moreRowsNote;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -10,6 +10,7 @@
 #include <FileInfo.h>
 #include <Formatting.h>
 #include <ProgramLogs.h>
+#include <SafeFormat.h>
 
 #include <commctrl.h>
 
@@ -57,10 +58,15 @@ void CLogsFrame::QueryProgramLogs()
     if (m_actionCombo.GetCurSel() > 0)
         action = static_cast<BYTE>(m_actionCombo.GetItemData(m_actionCombo.GetCurSel()));
 
+    // One row more than the list keeps tells whether the window holds more.
     std::vector<LogRecord> logs;
-    if (!m_logs || !m_logs->QueryLogs(from, to, program, action, logs))
+    if (!m_logs || !m_logs->QueryLogs(from, to, program, action, logs, MAX_PROGRAM_LOG_ROWS + 1))
         return;
     ClearProgramList();
+    if (logs.size() > MAX_PROGRAM_LOG_ROWS) {
+        logs.erase(logs.begin(), logs.end() - MAX_PROGRAM_LOG_ROWS);
+        SetMoreRowsNote(SafeFormat(m_texts.GetText("T_MoreRows"), {MAX_PROGRAM_LOG_ROWS, MAX_PROGRAM_LOG_ROWS}));
+    }
     // Each program's file is read once for the query, however its rows
     // interleave with others: the image list holds one icon a program. A
     // row without a path shows no name and no icon.
@@ -123,6 +129,7 @@ void CLogsFrame::ClearProgramList()
     // All at once: one at a time from the front moves every image left.
     m_programIcons.Remove(-1);
     m_rememberedRow = -1;
+    SetMoreRowsNote(CString());
 }
 
 void CLogsFrame::OnCleanList()

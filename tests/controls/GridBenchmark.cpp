@@ -6,12 +6,17 @@
 // to empty it, and what the filled grid costs in memory (the heaps' blocks
 // in use, before and after filling); and, for comparison, the same filling
 // with the list's drawing switched off by its owner. Then the pages' own
-// work, in a fresh program folder: the log page's query of 10,000 rows of
-// 50 programs through to the rows shown, and the program page's fill of
-// 1,000 and 10,000 rules through to the rows shown, the rules naming the
-// system folder's programs. A measuring program, not a test; it shows
-// windows, so it runs under the display:
+// work, in a fresh program folder: the log page's query of a day of
+// 10,000, 100,000 and 1,000,000 rows of 50 programs through to the rows
+// shown, with the process's committed memory before the query and at its
+// peak while the query ran, what the store's read takes where few rows
+// match (a program without rows, the day before), the engine's plan of the
+// query, and the deletion of the day; and the program page's fill of 1,000 and
+// 10,000 rules through to the rows shown, the rules naming the system
+// folder's programs. A measuring program, not a test; it shows windows, so
+// it runs under the display:
 //   GridBenchmark
+//   GridBenchmark logs-page 10000 100000   (only the log page, these rows)
 #include <BenchmarkClock.h>
 #include <GridList.h>
 
@@ -22,6 +27,7 @@
 #include <ProgramPageIds.h>
 #include <ProgramLogs.h>
 #include <ProgramsRuleLib.h>
+#include <SqliteDatabase.h>
 
 #include <NetvaneControl.h>
 #include <ProgramFolderFixture.h>
@@ -31,8 +37,12 @@
 #include <HostDialog.h>
 
 #include <cstdio>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +71,55 @@ SIZE_T PrivateBytes()
     }
     return used;
 }
+
+// The process's committed private memory: its heaps, stacks and
+// allocations, in the whole 32-bit address space.
+SIZE_T CommittedBytes()
+{
+    SIZE_T committed = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char *at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            committed += region.RegionSize;
+        const char *next = static_cast<const char *>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return committed;
+}
+
+// The highest committed memory seen by a thread that looks every
+// millisecond while the object lives.
+class PeakMemory
+{
+public:
+    PeakMemory() : m_peak(CommittedBytes()), m_watcher([this] { Watch(); }) {}
+    ~PeakMemory() { Stop(); }
+
+    SIZE_T Stop()
+    {
+        m_running = false;
+        if (m_watcher.joinable())
+            m_watcher.join();
+        return m_peak;
+    }
+
+private:
+    void Watch()
+    {
+        while (m_running) {
+            const SIZE_T now = CommittedBytes();
+            if (now > m_peak)
+                m_peak = now;
+            Sleep(1);
+        }
+    }
+
+    std::atomic<bool> m_running{true};
+    std::atomic<SIZE_T> m_peak;
+    std::thread m_watcher;
+};
 
 std::string TempFolder()
 {
@@ -281,8 +340,35 @@ void SetDay(HWND picker, const SYSTEMTIME &day)
     SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
 }
 
-// The log page's Query over `rows` rows of `programs` programs that take
-// turns, all of one day.
+// What the store reads for the page's bounded query where few rows match:
+// a program without rows, and the day before the rows; the engine's plan
+// of the page's query; and the deletion of the day, as the page's "Delete
+// the shown days" makes it.
+void MeasureSparseWindows(CProgramLogs &logs, const CString &path, DWORD noon)
+{
+    const size_t bound = CLogsFrame::MAX_PROGRAM_LOG_ROWS + 1;
+    std::vector<LogRecord> read;
+    const DWORD dayStart = noon - 43200, dayEnd = noon + 43199;
+    const double program = Milliseconds([&] { logs.QueryLogs(dayStart, dayEnd, 9999, 255, read, bound); });
+    const double dayBefore =
+        Milliseconds([&] { logs.QueryLogs(dayStart - 86400, dayEnd - 86400, 0xFFFFFFFF, 255, read, bound); });
+    printf("%-40s store's read of a program without rows %.1f ms, of the day before %.1f ms\n", "", program,
+           dayBefore);
+    CSqliteDatabase db;
+    db.Open(path);
+    CString plan;
+    plan.Format("EXPLAIN QUERY PLAN SELECT ID FROM ProgramLogs WHERE StartTime>=%d and EndTime<=%d"
+                " ORDER BY ID DESC LIMIT %d;",
+                static_cast<int>(dayStart), static_cast<int>(dayEnd), static_cast<int>(bound));
+    for (CSqliteQuery query = db.Query(plan); !query.IsEof(); query.NextRow())
+        printf("%-40s plan: %s\n", "", query.GetField(query.NumFields() - 1));
+    const double deletion = Milliseconds([&] { logs.DeleteLogsByTime(dayStart, dayEnd); });
+    printf("%-40s deletion of the day %.1f ms\n", "", deletion);
+}
+
+// The log page's Query over a day of `rows` rows of `programs` programs
+// that take turns: the time until the page has shown its rows and answers
+// again, and the committed memory before and at the peak.
 void MeasureLogsPage(int rows, int programs)
 {
     CProgramFolderFixture assets;
@@ -298,15 +384,23 @@ void MeasureLogsPage(int rows, int programs)
     today.wHour = 12;
     today.wMinute = today.wSecond = today.wMilliseconds = 0;
     const DWORD noon = static_cast<DWORD>(CTime(today).GetTime());
-    std::vector<LogRecord> stored;
-    for (int i = 0; i < rows; ++i) {
-        LogRecord log = LogRow(i);
-        log.Path = paths[i % programs];
-        log.StartTime = noon - static_cast<DWORD>(rows) + static_cast<DWORD>(i);
-        log.EndTime = log.StartTime + 1;
-        stored.push_back(log);
+    // Spread over the day's hours before noon, in order, and stored in
+    // passes, so that the rows never sit in this process at once.
+    const int kPass = 10000;
+    for (int first = 0; first < rows; first += kPass) {
+        std::vector<LogRecord> stored;
+        for (int i = first; i < rows && i < first + kPass; ++i) {
+            LogRecord log = LogRow(i);
+            log.Path = paths[i % programs];
+            log.StartTime = noon - 43200 + static_cast<DWORD>(43000LL * i / rows);
+            log.EndTime = log.StartTime + 1;
+            stored.push_back(log);
+        }
+        if (!logs.AddLogsOfPass(stored)) {
+            printf("logs page: the rows were not stored\n");
+            return;
+        }
     }
-    logs.AddLogsOfPass(stored);
 
     CHostDialog host;
     host.Show();
@@ -323,10 +417,15 @@ void MeasureLogsPage(int rows, int programs)
     PumpFor(100);
     char what[64];
     wsprintfA(what, "logs page query, %d rows of %d programs", rows, programs);
+    const SIZE_T before = CommittedBytes();
+    PeakMemory peak;
     MeasureShown(what, page.ProgramLogGrid(), [&] { page.QueryProgramLogs(); });
-    printf("%-40s %d rows, %d icons\n", "", page.ProgramLogGrid().GetItemCount(),
-           page.ProgramIcons().GetImageCount());
+    const SIZE_T highest = peak.Stop();
+    printf("%-40s %d rows, %d icons; committed memory %.1f MB before, %.1f MB at the peak (+%.1f MB)\n", "",
+           page.ProgramLogGrid().GetItemCount(), page.ProgramIcons().GetImageCount(), before / 1048576.0,
+           highest / 1048576.0, (highest - before) / 1048576.0);
     page.DestroyWindow();
+    MeasureSparseWindows(logs, assets.File("ProgramLogs.dat"), noon);
 }
 
 void MeasureProgramPageOver(const CProgramFolderFixture &assets, int count);
@@ -402,16 +501,28 @@ void MeasureProgramPageOver(const CProgramFolderFixture &assets, int count)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-    const std::string folder = TempFolder();
-    for (int rows : {1000, 10000}) {
-        MeasureLogs(folder, rows);
-        MeasurePrograms(folder, rows);
+    std::vector<int> logRows;
+    const bool logsPageOnly = argc > 1 && strcmp(argv[1], "logs-page") == 0;
+    for (int i = 2; logsPageOnly && i < argc; ++i)
+        logRows.push_back(atoi(argv[i]));
+    if (logRows.empty())
+        logRows = {10000, 100000, 1000000};
+    if (!logsPageOnly) {
+        const std::string folder = TempFolder();
+        for (int rows : {1000, 10000}) {
+            MeasureLogs(folder, rows);
+            MeasurePrograms(folder, rows);
+        }
+        RemoveDirectoryA(folder.c_str());
     }
-    RemoveDirectoryA(folder.c_str());
-    MeasureLogsPage(10000, 50);
-    for (int rules : {1000, 10000})
-        MeasureProgramPage(rules);
+    for (int rows : logRows) {
+        MeasureLogsPage(rows, 50);
+        fflush(stdout);
+    }
+    if (!logsPageOnly)
+        for (int rules : {1000, 10000})
+            MeasureProgramPage(rules);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <ProgramLogs.h>
 #include <ProgramsRuleLib.h>
 #include <ConsoleMessages.h>
+#include <SafeFormat.h>
+#include <SkinPalette.h>
 #include <TextRoom.h>
 
 #include <DialogDriver.h>
@@ -23,6 +25,7 @@
 
 #include <commctrl.h>
 #include <windowsx.h>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -435,6 +438,114 @@ TEST_F(LogsPage, TimesShowWholePathsLoseTheirMiddleAndRowsReadInTheTextColour)
     ListView_GetItemRect(grid.m_hWnd, 0, &row, LVIR_BOUNDS);
     MapWindowPoints(grid.m_hWnd, m_page->m_hWnd, reinterpret_cast<POINT *>(&row), 2);
     EXPECT_GT(shot.CountColour(::GetSysColor(COLOR_WINDOWTEXT), row), 50) << "the row's text is not in the text colour";
+}
+
+// A window that holds more connections than the list keeps lists the
+// newest of them, in the order they were logged, and says so under the
+// list; the page holds as many rows and icons when the log holds twice as
+// many. A window of just as many as the list keeps lists them all, without
+// the note.
+TEST_F(LogsPage, AWindowOfMoreConnectionsThanTheListKeepsListsTheNewestAndSaysSo)
+{
+    const int kBound = CLogsFrame::MAX_PROGRAM_LOG_ROWS;
+    const CString language = m_assets.LanguageFile();
+    const char *paths[] = {NOTEPAD, MISSING_PROGRAM, language};
+    // Each row of the day starts earlier than the one logged before it;
+    // with `spill`, every 50th row belongs to the next day.
+    auto logRows = [&](int count, DWORD day, bool spill) {
+        std::vector<LogRecord> pass;
+        for (int i = 0; i < count; ++i) {
+            LogRecord log;
+            log.PID = static_cast<DWORD>(i % 3 + 1);
+            log.Path = paths[i % 3];
+            log.Direction = static_cast<BYTE>(i % 2);
+            log.LocalPort = static_cast<WORD>(49152 + i % 1000);
+            log.RemoteIP = 0xC0A80001 + static_cast<DWORD>(i % 200);
+            log.RemotePort = 443;
+            log.Protocol = 1;
+            log.InCount = 2048 + static_cast<DWORD>(i);
+            log.OutCount = 100;
+            log.Action = static_cast<BYTE>(i % 7 == 0 ? 2 : 0);
+            log.StartTime = (spill && i % 50 == 49 ? day + 86400 : day) + 20 * HOUR - static_cast<DWORD>(i);
+            log.EndTime = log.StartTime + 1;
+            pass.push_back(log);
+        }
+        ASSERT_TRUE(m_logs.AddLogsOfPass(pass));
+    };
+    auto storedOfDay = [&](DWORD day) {
+        std::vector<LogRecord> logs;
+        EXPECT_TRUE(m_logs.QueryLogs(day, day + 86399, CProgramLogs::kAllPrograms, CProgramLogs::kAllActions, logs));
+        std::vector<DWORD> ids;
+        for (const LogRecord &log : logs)
+            ids.push_back(log.ID);
+        return ids;
+    };
+    auto newest = [&](const std::vector<DWORD> &ids) {
+        return std::vector<DWORD>(ids.end() - std::min<size_t>(ids.size(), kBound), ids.end());
+    };
+    logRows(kBound + kBound / 10, DAY, true);
+    ASSERT_GT(storedOfDay(DAY).size(), static_cast<size_t>(kBound));
+    OpenPage();
+    ClickControl(Control(IDC_LOGS_PROGRAMS_TAB));
+    PumpFor(100);
+    CGridList &grid = m_page->ProgramLogGrid();
+    const std::string note =
+        static_cast<LPCTSTR>(SafeFormat(Text("T_MoreRows").c_str(), {kBound, kBound}));
+    ASSERT_NE("", note);
+
+    // The log twice as large: the same rows and icons in the page.
+    for (int query = 0; query < 2; ++query) {
+        SCOPED_TRACE(query);
+        if (query == 1)
+            logRows(kBound, DAY, true);
+        Query(DAY, DAY);
+        ASSERT_EQ(kBound, grid.GetItemCount());
+        EXPECT_EQ(newest(storedOfDay(DAY)), RowIds());
+        EXPECT_EQ(3, m_page->ProgramIcons().GetImageCount());
+        EXPECT_EQ(note, static_cast<LPCTSTR>(m_page->MoreRowsNote()));
+    }
+    // The note, in its room under the grid, drawn whole; also on the page
+    // of the console's smallest window (600 x 440, less its side bar and
+    // bands).
+    const SIZE smallest = {539, 303};
+    for (const SIZE &size : {PAGE_SIZE, smallest}) {
+        SCOPED_TRACE(size.cx);
+        m_page->MoveWindow(0, 0, size.cx, size.cy);
+        PumpFor(150);
+        TextRoom room = {};
+        ASSERT_EQ(TEXT_ROOM_FILLED, m_page->SendMessage(TextRoomMessage(), 0, reinterpret_cast<LPARAM>(&room)));
+        EXPECT_EQ(note, room.text);
+        const RECT gridRect = RectOf(IDC_PROGRAM_LOG_GRID);
+        EXPECT_EQ(60, gridRect.top);
+        EXPECT_LE(gridRect.bottom, room.room.top);
+        EXPECT_LE(room.room.bottom, size.cy);
+        HDC dc = ::GetDC(m_page->m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, room.font);
+        RECT need = {0, 0, room.room.right - room.room.left, 0};
+        ::DrawTextA(dc, room.text, -1, &need, (room.format & ~DT_END_ELLIPSIS) | DT_CALCRECT);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(m_page->m_hWnd, dc);
+        EXPECT_LE(need.right - need.left, room.room.right - room.room.left) << "the note is cut";
+        EXPECT_LE(need.bottom - need.top, room.room.bottom - room.room.top) << "the note is cut";
+        const CDib shot = SaveTestScreen(m_page->m_hWnd, size.cx == smallest.cx ? "more-rows-smallest-page"
+                                                                                  : "more-rows-than-listed");
+        EXPECT_GT(shot.CountColour(SkinPalette::LabelAccentText, room.room), 50) << "the note is not drawn";
+    }
+    m_page->MoveWindow(0, 0, PAGE_SIZE.cx, PAGE_SIZE.cy);
+    PumpFor(150);
+    grid.SendMessage(LVM_ENSUREVISIBLE, kBound - 1, FALSE);
+    PumpFor(100);
+    SaveTestScreen(m_page->m_hWnd, "more-rows-than-listed-newest");
+
+    // Just as many rows as the list keeps: all of them, and no note.
+    logRows(kBound, DAY - 86400, false);
+    ASSERT_EQ(static_cast<size_t>(kBound), storedOfDay(DAY - 86400).size());
+    Query(DAY - 86400, DAY - 86400);
+    EXPECT_EQ(storedOfDay(DAY - 86400), RowIds());
+    EXPECT_EQ("", std::string(m_page->MoreRowsNote()));
+    const RECT whole = RectOf(IDC_PROGRAM_LOG_GRID);
+    EXPECT_EQ(PAGE_SIZE.cy - 10, whole.bottom);
+    SaveTestScreen(m_page->m_hWnd, "as-many-rows-as-listed");
 }
 
 TEST_F(LogsPage, AnEmptyFirstPathShowsNoNameOrIcon)

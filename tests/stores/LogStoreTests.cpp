@@ -141,6 +141,45 @@ TEST_F(LogStoreTest, FiltersByProgramAndAction)
     EXPECT_EQ((std::vector<DWORD>{}), Ids(kDayStart, kDayEnd, 9, any));
 }
 
+// A bounded read of a window gives the rows added last, still in the order
+// they were added, whatever their times; rows outside the window or the
+// filters do not count towards the bound.
+TEST_F(LogStoreTest, ABoundedReadGivesTheNewestRowsOfTheWindowInTheOrderAdded)
+{
+    // Added in this order, each starting earlier than the one before.
+    ASSERT_EQ(1u, m_store.AddLog(Log(3, kDayStart + 90, kDayStart + 91, 0)));
+    ASSERT_EQ(2u, m_store.AddLog(Log(5, kDayStart + 80, kDayStart + 81, 2)));
+    ASSERT_EQ(3u, m_store.AddLog(Log(3, kDayStart + 70, kDayStart + 71, 0)));
+    ASSERT_EQ(4u, m_store.AddLog(Log(5, kDayStart + 60, kDayStart + 61, 0)));
+    ASSERT_EQ(5u, m_store.AddLog(Log(3, kDayStart + 50, kDayStart + 51, 2)));
+    ASSERT_EQ(6u, m_store.AddLog(Log(3, kDayEnd + 10, kDayEnd + 11, 0)));      // the next day
+    ASSERT_EQ(7u, m_store.AddLog(Log(5, kDayStart + 40, kDayStart + 41, 0)));
+
+    const DWORD all = CProgramLogs::kAllPrograms;
+    const BYTE any = CProgramLogs::kAllActions;
+    const struct { DWORD ruleId; BYTE action; size_t newest; std::vector<DWORD> ids; } cases[] = {
+        {all, any, 3, {4, 5, 7}},
+        {all, any, 1, {7}},
+        {all, any, 6, {1, 2, 3, 4, 5, 7}},
+        {all, any, 100, {1, 2, 3, 4, 5, 7}},
+        {all, any, 0, {}},
+        {3, any, 2, {3, 5}},
+        {all, 2, 1, {5}},
+        {5, 0, 2, {4, 7}},
+        {9, any, 2, {}},
+    };
+    for (const auto &c : cases) {
+        std::vector<LogRecord> logs;
+        ASSERT_TRUE(m_store.QueryLogs(kDayStart, kDayEnd, c.ruleId, c.action, logs, c.newest));
+        std::vector<DWORD> ids;
+        for (const LogRecord &log : logs)
+            ids.push_back(log.ID);
+        EXPECT_EQ(c.ids, ids) << "program " << c.ruleId << ", action " << int(c.action) << ", newest " << c.newest;
+    }
+    EXPECT_EQ((std::vector<DWORD>{1, 2, 3, 4, 5, 7}), AllOfTheDay()) << "unbounded, in the order added";
+    EXPECT_EQ(0u, m_folder.DatabaseErrorLines());
+}
+
 TEST_F(LogStoreTest, AWindowHoldsWhatStartedAndEndedInIt)
 {
     ASSERT_EQ(1u, m_store.AddLog(Log(1, kDayStart, kDayEnd, 0)));                 // both edges
