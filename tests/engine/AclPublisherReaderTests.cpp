@@ -92,10 +92,11 @@ int DumpAnnouncedImage(const char *file)
         return announced.Status();
     const CAclImageView &image = announced.View();
     CAclGate gate(image.Header());
-    if (!gate.TryEnterRead())
+    DWORD version;
+    if (!gate.TryEnterRead(version))
         return 6;
     std::string text = DescribeImage(image);
-    gate.LeaveRead();
+    gate.LeaveRead(version);
     std::ofstream out(file, std::ios::binary);
     out << text;
     return out ? 0 : 7;

@@ -467,11 +467,12 @@ TEST_F(ProviderLifetime, TheRuleIndexLearnsOfEveryEdit)
     EXPECT_EQ(0, child.Wait()) << "connects that passed";
 }
 
-// Plays the console's edits, one every few milliseconds, each under the
-// writer flag (held a moment, as a slow write holds it) and counted, with a
-// wait for the readers that gives each of them all the time it needs: every
-// state it leaves the image in refuses the child, but a decision that took
-// the zone from one state and the rule from another would let it pass.
+// Plays the console's edits, one every few milliseconds, each through the
+// console's gate (held a moment, as a slow write holds it), whose bounded
+// wait for the readers is cut to a few milliseconds, so that decisions are
+// forced out in the middle as well: every state it leaves the image in
+// refuses the child, but a decision that took the zone from one state and
+// the rule from another would let it pass.
 class CFlippingConsole {
 public:
     CFlippingConsole(AclHeader *header, DWORD size, DWORD ruleId)
@@ -514,34 +515,18 @@ private:
         };
         CFlippingConsole &console = *static_cast<CFlippingConsole *>(self);
         for (size_t next = 0; !InterlockedCompareExchange(&console.m_stop, 0, 0); next = (next + 1) % 6) {
-            console.Lock();
+            CAclGate gate(console.m_view.Header(), [](DWORD) { Sleep(1); });
+            gate.LockForWrite();
             Sleep(1);
             console.m_zone->IP1 = cycle[next].Zone;
             console.m_rule->InetAction = cycle[next].Inet;
             console.m_rule->TnetAction = cycle[next].Tnet;
-            CountAclEdit(*console.m_view.Header());
-            console.Unlock();
+            gate.Unlock();
             InterlockedIncrement(&console.m_edits);
             Sleep(1);
         }
         return 0;
     }
-
-    volatile LONG *Word() const { return reinterpret_cast<volatile LONG *>(m_view.Header()); }
-    // Takes the flag at once, readers inside or not, and then waits for
-    // them to leave, as the console's writer does, only without a bound.
-    void Lock()
-    {
-        for (;;) {
-            LONG seen = *Word();
-            if ((seen & 0xFFFF) == 0 && InterlockedCompareExchange(Word(), seen | 1, seen) == seen)
-                break;
-            Sleep(0);
-        }
-        for (DWORD start = GetTickCount(); (*Word() & LONG(0xFFFF0000u)) != 0 && GetTickCount() - start < 10000;)
-            Sleep(0);
-    }
-    void Unlock() { InterlockedAnd(Word(), LONG(0xFFFF0000u)); }
 
     CAclImageView m_view;
     ProgramRule *m_rule;

@@ -1,5 +1,7 @@
 #include "PublisherFixture.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -221,7 +223,11 @@ void CPublisherFixture::BuildPublisher()
 std::vector<BYTE> Snapshot(const CAclPublisher &publisher)
 {
     const BYTE *bytes = reinterpret_cast<const BYTE *>(publisher.GetHeader());
-    return bytes ? std::vector<BYTE>(bytes, bytes + publisher.GetSize()) : std::vector<BYTE>();
+    if (!bytes)
+        return std::vector<BYTE>();
+    std::vector<BYTE> copy(bytes, bytes + publisher.GetSize());
+    std::fill_n(copy.begin() + offsetof(AclHeader, EditCount), sizeof(AclHeader::EditCount), 0);
+    return copy;
 }
 
 std::vector<ZoneEntry> ZoneEntries(const CAclPublisher &publisher, BOOL blocked)
