@@ -152,14 +152,6 @@ protected:
         EXPECT_EQ(m_publisher->GetSize(), control.AclSize);
     }
 
-    size_t Announcements() const
-    {
-        size_t count = 0;
-        for (const SpiCall &call : RecordedSpiCalls())
-            count += call.Code == SPI_SET_ACL_INFO;
-        return count;
-    }
-
     HMODULE m_provider = nullptr;
 };
 

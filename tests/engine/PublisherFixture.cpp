@@ -120,6 +120,14 @@ void ForwardSpiCalls(SpiIoControlProc entry)
     g_forward = entry;
 }
 
+size_t Announcements()
+{
+    size_t count = 0;
+    for (const SpiCall &call : RecordedSpiCalls())
+        count += call.Code == SPI_SET_ACL_INFO;
+    return count;
+}
+
 SpiIoBlock LastAnnouncement()
 {
     SpiIoBlock last = {};

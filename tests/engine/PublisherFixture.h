@@ -29,6 +29,9 @@ void ForwardSpiCalls(SpiIoControlProc entry);
 // address in the console and size; all 0 when there was none.
 SpiIoBlock LastAnnouncement();
 
+// How many images were announced through the recording entry.
+size_t Announcements();
+
 // Starts the timeline afresh: calls before this are not shown.
 void MarkTimeline();
 
