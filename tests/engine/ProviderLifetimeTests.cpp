@@ -17,6 +17,7 @@
 #include "AclGate.h"
 #include "Address32.h"
 #include "CatalogRouter.h"
+#include "ImportTable.h"
 #include "InProcessProvider.h"
 #include "LoopbackClient.h"
 #include "NetRuleSettings.h"
@@ -162,40 +163,17 @@ int RunStress(CCatalogRouter &router, WORD port, int threadCount, int connects, 
 }
 
 // Puts hook in place of the function that the module imports under the
-// name, in the module's import table; the address of the function it
-// replaced, or 0.
-ULONG_PTR PatchImport(HMODULE module, const char *name, ULONG_PTR hook)
+// name; the function it replaced, or null.
+void *PatchImport(HMODULE module, const char *name, void *hook)
 {
-    BYTE *base = reinterpret_cast<BYTE *>(module);
-    const IMAGE_NT_HEADERS *headers =
-        reinterpret_cast<const IMAGE_NT_HEADERS *>(base + reinterpret_cast<const IMAGE_DOS_HEADER *>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY &imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!imports.VirtualAddress)
-        return 0;
-    for (const IMAGE_IMPORT_DESCRIPTOR *library =
-             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
-         library->Name; ++library) {
-        if (!library->OriginalFirstThunk)
-            continue;
-        const IMAGE_THUNK_DATA *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(base + library->OriginalFirstThunk);
-        IMAGE_THUNK_DATA *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + library->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const IMAGE_IMPORT_BY_NAME *imported =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
-            if (strcmp(reinterpret_cast<const char *>(imported->Name), name) != 0)
-                continue;
-            DWORD protection;
-            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection))
-                return 0;
-            ULONG_PTR original = slots->u1.Function;
-            slots->u1.Function = hook;
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-            return original;
+    void *replaced = nullptr;
+    ForEachImport(module, [&](const char *imported, void **slot) {
+        if (!replaced && strcmp(imported, name) == 0) {
+            replaced = *slot;
+            WriteImportSlot(slot, hook);
         }
-    }
-    return 0;
+    });
+    return replaced;
 }
 
 // A decision held inside the image's reader gate, as a suspended or starved
@@ -249,8 +227,9 @@ int RunHeld(CCatalogRouter &router, WORD port, const std::string &prefix)
     if (!provider)
         return 104;
     GetModuleFileNameA(nullptr, g_held.Path, sizeof g_held.Path);
-    g_held.Copy = reinterpret_cast<CopyTextProc>(
-        PatchImport(provider, "lstrcpynA", reinterpret_cast<ULONG_PTR>(HoldingCopy)));
+    // Procedure and data addresses pass through an integer.
+    g_held.Copy = reinterpret_cast<CopyTextProc>(reinterpret_cast<UINT_PTR>(
+        PatchImport(provider, "lstrcpynA", reinterpret_cast<void *>(reinterpret_cast<UINT_PTR>(HoldingCopy)))));
     if (!g_held.Copy)
         return 102;
     bool passed = ConnectOnce(router, port, otherFailures, ArmThisThread);
