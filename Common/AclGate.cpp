@@ -1,5 +1,7 @@
 #include "AclGate.h"
 
+#include <atomic>
+
 namespace {
 
 const ULONGLONG kWriterMask = 0x000000000000FFFFull;
@@ -50,9 +52,11 @@ void CAclGate::Apply(Change change)
 }
 
 // The edit count and the level byte share one aligned 32-bit half, which is
-// read whole.
+// read whole, after everything the reader read before (the processor keeps
+// reads in order; the fence keeps the compiler from moving them).
 DWORD CAclGate::Version() const
 {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     return EditCountOf(Peek() & kEditMask);
 }
 

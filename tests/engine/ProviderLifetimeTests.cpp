@@ -326,12 +326,19 @@ private:
     HANDLE m_process = nullptr;
 };
 
+// A name for the events of one hand-over with a child, unique on the machine.
+std::string EventPrefix(const char *kind)
+{
+    static LONG count = 0;
+    return std::string(kind) + "." + std::to_string(GetCurrentProcessId()) + "." +
+           std::to_string(InterlockedIncrement(&count));
+}
+
 // The round-by-round hand-over with a child: one connect per round.
 class CRounds {
 public:
     CRounds()
-        : m_prefix("QfwLifetime." + std::to_string(GetCurrentProcessId()) + "." +
-                   std::to_string(InterlockedIncrement(&s_count))),
+        : m_prefix(EventPrefix("QfwLifetime")),
           m_go(CreateEventA(nullptr, FALSE, FALSE, (m_prefix + ".go").c_str())),
           m_done(CreateEventA(nullptr, FALSE, FALSE, (m_prefix + ".done").c_str())),
           m_end(CreateEventA(nullptr, TRUE, FALSE, (m_prefix + ".end").c_str()))
@@ -359,7 +366,6 @@ public:
     void End() { SetEvent(m_end); }
 
 private:
-    static inline LONG s_count = 0;
     std::string m_prefix;
     HANDLE m_go, m_done, m_end;
 };
@@ -520,8 +526,7 @@ TEST_F(ProviderLifetime, ConnectsThroughAMinuteOfRebuildsAreAllRefusedByTheRule)
 class CHeldChild {
 public:
     explicit CHeldChild(WORD port)
-        : m_prefix("QfwHeld." + std::to_string(GetCurrentProcessId()) + "." +
-                   std::to_string(InterlockedIncrement(&s_count))),
+        : m_prefix(EventPrefix("QfwHeld")),
           m_inside(CreateEventA(nullptr, FALSE, FALSE, (m_prefix + ".inside").c_str())),
           m_release(CreateEventA(nullptr, FALSE, FALSE, (m_prefix + ".release").c_str())),
           m_child(std::string(kHeldSwitch) + " " + std::to_string(port) + " " + m_prefix)
@@ -550,7 +555,6 @@ public:
     }
 
 private:
-    static inline LONG s_count = 0;
     std::string m_prefix;
     HANDLE m_inside, m_release;
     CChildProgram m_child;
