@@ -1,10 +1,26 @@
 #include "AclGate.h"
 
+#include <atomic>
+
 namespace {
 
-const LONG kWriterMask = 0x0000FFFF;
-const LONG kReaderMask = LONG(0xFFFF0000u);
-const LONG kOneReader = 0x00010000;
+const ULONGLONG kWriterMask = 0x000000000000FFFFull;
+const ULONGLONG kReaderMask = 0x00000000FFFF0000ull;
+const ULONGLONG kOneReader = 0x0000000000010000ull;
+const ULONGLONG kEditMask = 0x00FFFFFF00000000ull;
+const ULONGLONG kOneEdit = 0x0000000100000000ull;
+const ULONGLONG kGateMask = kWriterMask | kReaderMask | kEditMask;
+
+// The word with its edit count raised by one, wrapping within its 24 bits.
+ULONGLONG NextEdit(ULONGLONG word)
+{
+    return (word & ~kEditMask) | ((word + kOneEdit) & kEditMask);
+}
+
+bool Writing(ULONGLONG word)
+{
+    return (word & kOneEdit) != 0;
+}
 
 } // namespace
 
@@ -13,58 +29,109 @@ void AclSleep(DWORD milliseconds)
     Sleep(milliseconds);
 }
 
-BOOL CAclGate::TryEnterRead()
+ULONGLONG CAclGate::Peek() const
 {
-    for (;;) {
-        LONG seen = Word();
-        if ((seen & kWriterMask) != 0 || (seen & kReaderMask) == kReaderMask)
-            return FALSE;
-        if (InterlockedCompareExchange(m_word, seen + kOneReader, seen) == seen)
-            return TRUE;
+    const volatile DWORD *half = reinterpret_cast<const volatile DWORD *>(m_word);
+    return ULONGLONG(half[0]) | ULONGLONG(half[1]) << 32;
+}
+
+ULONGLONG CAclGate::Exchange(ULONGLONG seen, ULONGLONG next)
+{
+    return ULONGLONG(InterlockedCompareExchange64(m_word, LONGLONG(next), LONGLONG(seen)));
+}
+
+template <class Change>
+void CAclGate::Apply(Change change)
+{
+    for (ULONGLONG seen = Peek();;) {
+        ULONGLONG found = Exchange(seen, change(seen));
+        if (found == seen)
+            return;
+        seen = found;
     }
 }
 
-void CAclGate::LeaveRead()
+// The edit count and the level byte share one aligned 32-bit half, which is
+// read whole, after everything the reader read before (the processor keeps
+// reads in order; the fence keeps the compiler from moving them).
+DWORD CAclGate::Version() const
 {
-    for (;;) {
-        LONG seen = Word();
-        if ((seen & kReaderMask) == 0)
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return EditCountOf(Peek() & kEditMask);
+}
+
+// In one piece: an exchange that changes nothing.
+ULONGLONG CAclGate::State() const
+{
+    return ULONGLONG(InterlockedCompareExchange64(m_word, 0, 0)) & kGateMask;
+}
+
+BOOL CAclGate::TryEnterRead(DWORD &version)
+{
+    for (ULONGLONG seen = Peek();;) {
+        if ((seen & kWriterMask) != 0 || (seen & kReaderMask) == kReaderMask)
+            return FALSE;
+        ULONGLONG found = Exchange(seen, seen + kOneReader);
+        if (found == seen) {
+            version = EditCountOf(seen);
+            return TRUE;
+        }
+        seen = found;
+    }
+}
+
+void CAclGate::LeaveRead(DWORD version)
+{
+    for (ULONGLONG seen = Peek();;) {
+        if ((seen & kReaderMask) == 0 || EditCountOf(seen) != version)
             return;
-        if (InterlockedCompareExchange(m_word, seen - kOneReader, seen) == seen)
+        ULONGLONG found = Exchange(seen, seen - kOneReader);
+        if (found == seen)
             return;
+        seen = found;
     }
 }
 
 void CAclGate::LockForWrite()
 {
-    for (;;) {
-        LONG seen = Word();
-        if ((seen & kWriterMask) == 0 &&
-            InterlockedCompareExchange(m_word, seen | 1, seen) == seen)
-            break;
-        if ((seen & kWriterMask) != 0)
+    for (ULONGLONG seen = Peek();;) {
+        if ((seen & kWriterMask) != 0) {
             m_sleep(ACL_WAIT_STEP_MS);
+            seen = Peek();
+            continue;
+        }
+        ULONGLONG found = Exchange(seen, seen | 1);
+        if (found == seen)
+            break;
+        seen = found;
     }
     WaitForReaders();
+    BeginWriting();
 }
 
 void CAclGate::Unlock()
 {
-    InterlockedAnd(m_word, kReaderMask);
+    Apply([](ULONGLONG word) { return (Writing(word) ? NextEdit(word) : word) & ~kWriterMask; });
 }
 
 void CAclGate::TakeOver()
 {
-    InterlockedOr(m_word, 1);
+    Apply([](ULONGLONG word) { return word | 1; });
     WaitForReaders();
+    BeginWriting();
     Unlock();
 }
 
 // Readers cannot enter while the flag is set, so the count only falls; one
-// that stays inside too long (its process may have died there) is dropped.
+// that stays inside too long (its process may have died there, or it is
+// held) is dropped when the writing begins.
 void CAclGate::WaitForReaders()
 {
-    for (int step = 0; step < ACL_READER_WAIT_STEPS && (Word() & kReaderMask) != 0; ++step)
+    for (int step = 0; step < ACL_READER_WAIT_STEPS && (Peek() & kReaderMask) != 0; ++step)
         m_sleep(ACL_WAIT_STEP_MS);
-    InterlockedAnd(m_word, kWriterMask);
+}
+
+void CAclGate::BeginWriting()
+{
+    Apply([](ULONGLONG word) { return (Writing(word) ? word : NextEdit(word)) & ~kReaderMask; });
 }

@@ -1,9 +1,18 @@
-// The writer flag and reader count at the head of the rule image. The console
-// is the one writer; provider readers in every process enter and leave while
-// it may be writing. The two 16-bit words are worked as one 32-bit word with
-// interlocked operations: a reader is counted only while the writer flag is
-// clear in the same atomic step, and the count never goes below 0, even when
-// the writer has forced it to 0 while a reader was still inside.
+// The writer flag, reader count and edit count at the head of the rule image.
+// The console is the one writer; provider readers in every process enter and
+// leave while it may be writing. The header's first eight bytes (flag, count,
+// edit count and the level byte that shares their word) are worked as one
+// 64-bit word with interlocked operations:
+// - a reader is counted only while the writer flag is clear, in the same
+//   atomic step that tells it the edit count it entered at;
+// - the writer makes the edit count odd in the step that forces the reader
+//   count to 0, and even again in the step that clears its flag, so every
+//   write of the image happens while the count is odd and moves it by two;
+// - a reader leaves only while the edit count is the one it entered at: a
+//   reader that the writer forced out has lost its count already, and its
+//   late leave must not take the count of a reader that entered after.
+// A reader whose edit count did not move between entering and leaving read
+// one version of the image, whether or not the writer forced it out.
 #pragma once
 
 #include "AclImage.h"
@@ -21,13 +30,15 @@ enum {
 class CAclGate {
 public:
     explicit CAclGate(AclHeader *header, AclSleepStep sleep = AclSleep)
-        : m_word(reinterpret_cast<volatile LONG *>(header)), m_sleep(sleep)
+        : m_word(reinterpret_cast<volatile LONGLONG *>(header)), m_sleep(sleep)
     {
     }
 
     // Reader side: one attempt to enter; FALSE while the writer flag is set.
-    BOOL TryEnterRead();
-    void LeaveRead();
+    // version receives the edit count the reader entered at.
+    BOOL TryEnterRead(DWORD &version);
+    // Leaves, unless a writer has forced this reader out since it entered.
+    void LeaveRead(DWORD version);
 
     // Writer side. LockForWrite waits without limit for the flag to be free,
     // sets it, then gives the readers inside a bounded time to leave before
@@ -37,12 +48,27 @@ public:
     void Unlock();
     void TakeOver();
 
-    // The writer flag and reader count as one word, as they stand.
-    LONG Word() const { return *m_word; }
+    // The edit count as it stands: odd while the writer writes.
+    DWORD Version() const;
+    // The writer flag, reader count and edit count as they stand, as one
+    // value (the level byte that shares their word left out).
+    ULONGLONG State() const;
+
+    static DWORD EditCountOf(ULONGLONG state) { return DWORD(state >> 32) & 0xFFFFFF; }
 
 private:
+    // The word as two reads, which another process may change in between:
+    // a guess that the exchange below confirms or corrects.
+    ULONGLONG Peek() const;
+    // Puts next in place of seen; the word as it was found.
+    ULONGLONG Exchange(ULONGLONG seen, ULONGLONG next);
+    // Puts change(word) in place of the word, whatever others do meanwhile.
+    template <class Change>
+    void Apply(Change change);
     void WaitForReaders();
+    // The reader count forced to 0 and the edit count made odd, in one step.
+    void BeginWriting();
 
-    volatile LONG *m_word;
+    volatile LONGLONG *m_word;
     AclSleepStep m_sleep;
 };

@@ -1,20 +1,5 @@
 #include "AclImage.h"
 
-DWORD AclEditCount(const AclHeader &header)
-{
-    const volatile BYTE *count = header.EditCount;
-    return DWORD(count[0]) | DWORD(count[1]) << 8 | DWORD(count[2]) << 16;
-}
-
-void CountAclEdit(AclHeader &header)
-{
-    const DWORD next = AclEditCount(header) + 1;
-    volatile BYTE *count = header.EditCount;
-    count[0] = BYTE(next);
-    count[1] = BYTE(next >> 8);
-    count[2] = BYTE(next >> 16);
-}
-
 BOOL ComputeAclLayout(const AclCounts &counts, AclLayout *layout)
 {
     ULONGLONG offset = sizeof(AclHeader);

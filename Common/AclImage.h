@@ -36,9 +36,10 @@ enum { ACL_INET = 0, ACL_TNET = 1 };
 struct AclHeader {
     WORD WriterFlag;   // 1 while the console writes the image
     WORD ReaderCount;  // provider readers inside the image
-    // The console's edits of this image in place, counted modulo 2^24 under
-    // the writer flag: a reader that keeps what it found in the image learns
-    // of every edit since by this count, never by guessing from the entries.
+    // The console's edits of this image in place, counted modulo 2^24 by the
+    // gate (AclGate.h): odd while an edit is written, raised by two by each.
+    // A reader learns by it whether what it read is of one version, and what
+    // it keeps of the image is of the current one.
     BYTE EditCount[3];
     BYTE InetLevel;    // security levels: written by the pages, read by no one
     BYTE TnetLevel;
@@ -137,10 +138,6 @@ static_assert(offsetof(ProgramRule, PortList) == 282, "ProgramRule.PortList (int
 static_assert(offsetof(ProgramRule, PortList) + sizeof(WORD) * ACL_PORT_COUNT == 322,
               "ProgramRule.PortList (trusted)");
 static_assert(offsetof(ProgramRule, TimeID) == 362, "ProgramRule.TimeID");
-
-// The header's edit count, and its raise by the writer, under the writer flag.
-DWORD AclEditCount(const AclHeader &header);
-void CountAclEdit(AclHeader &header);
 
 // Entry counts at build time; they fix the size and placement of each array.
 struct AclCounts {

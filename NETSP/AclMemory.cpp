@@ -13,7 +13,7 @@ CRITICAL_SECTION *CurrentDecisionLock()
 
 CAclMemory::CAclMemory(ProviderControlBlock &control, char *consolePath,
                        DecisionLockLookup decisionLock, AclSleepStep sleep)
-    : m_block(0), m_win9x(FALSE), m_listedExempt(-1), m_mapped(), m_stuck(), m_uncountedReads(0), m_readDepth(0),
+    : m_block(0), m_win9x(FALSE), m_listedExempt(-1), m_mapped(), m_stuck(), m_entry(), m_readDepth(0),
       m_control(&control), m_consolePath(consolePath), m_decisionLock(decisionLock), m_sleep(sleep)
 {
     m_consolePath[0] = 0;
@@ -33,18 +33,35 @@ BYTE CAclMemory::GetWorkMode() const
 
 namespace {
 
-// The decision's fields, as the console reads them.
+// What a decision writes into a record: the console's copy mirrors it, and
+// a decision made again starts from it as it was.
+struct DecisionFields {
+    explicit DecisionFields(const SessionRecord &record)
+        : RuleId(record.RuleId), Zone(record.Zone), HostMatchDone(record.HostMatchDone),
+          ByRule(record.ByRule), Verdict(record.Verdict), Decided(record.Decided)
+    {
+        memcpy(Detail, record.Detail, sizeof Detail);
+    }
+    void Into(SessionRecord &record) const
+    {
+        record.RuleId = RuleId;
+        record.Zone = Zone;
+        record.HostMatchDone = HostMatchDone;
+        memcpy(record.Detail, Detail, sizeof record.Detail);
+        record.ByRule = ByRule;
+        record.Verdict = Verdict;
+        record.Decided = Decided;
+    }
+
+    LONG RuleId;
+    BYTE Zone, HostMatchDone, ByRule, Verdict, Decided;
+    char Detail[SESSION_DETAIL_SIZE];
+};
+
 void PublishDecision(const SessionRecord &own, SessionRecord &shared)
 {
-    if (&own == &shared)
-        return;
-    shared.RuleId = own.RuleId;
-    shared.Zone = own.Zone;
-    shared.HostMatchDone = own.HostMatchDone;
-    memcpy(shared.Detail, own.Detail, sizeof shared.Detail);
-    shared.ByRule = own.ByRule;
-    shared.Verdict = own.Verdict;
-    shared.Decided = own.Decided;
+    if (&own != &shared)
+        DecisionFields(own).Into(shared);
 }
 
 // Whether the shared record is still that of (process, socket): a closed
@@ -105,20 +122,25 @@ RuleAction CAclMemory::Store(SessionRecord &record, RuleAction verdict, BYTE byR
 }
 
 // Under the decision lock. One decision reads one version of the image: its
-// steps read inside one bracket of the reader gate, so that no edit or
-// rebuild comes between the zone and the rule. The wait for the console's
-// answer is outside it. A decided socket reads the image again only for
-// the one check of a host name learnt since.
+// steps read inside one bracket of the reader gate, and when an edit came
+// all the same (the console forced this reader out while it was held), the
+// decision is made again, from the record as it was, on the version the edit
+// left. The wait for the console's answer is outside it. A decided socket
+// reads the image again only for the one check of a host name learnt since.
 RuleAction CAclMemory::Decide(SessionRecord &record, SessionRecord *shared)
 {
     if (record.Decided && (record.HostMatchDone || !record.Detail[0]))
         return RuleAction(record.Verdict);
-    if (!BeginRead())
-        return record.Decided ? RuleAction(record.Verdict) : ACTION_PASS;
-    BOOL ask = FALSE;
-    RuleAction verdict = DecideOnImage(record, ask);
-    EndRead();
-    return ask ? Ask(record, shared) : verdict;
+    const DecisionFields before(record);
+    for (;;) {
+        if (!BeginRead())
+            return record.Decided ? RuleAction(record.Verdict) : ACTION_PASS;
+        BOOL ask = FALSE;
+        RuleAction verdict = DecideOnImage(record, ask);
+        if (EndRead())
+            return ask ? Ask(record, shared) : verdict;
+        before.Into(record);
+    }
 }
 
 // Inside the decision's read. A pass because the image cannot be read is

@@ -50,11 +50,17 @@ public:
     // A record that is both: its own truth and the console's copy.
     RuleAction Evaluate(SessionRecord &record) { return Evaluate(record, &record); }
 
+    // A rebuild in progress is waited for (the image it replaces may be
+    // going); 0 only when no image is announced or the one announced cannot
+    // be mapped.
     BOOL Open();
     // A read begun inside another (of the same decision) reads the version
     // the outer one entered, and only the outer EndRead leaves the gate.
+    // EndRead tells whether what was read since the outer BeginRead is of
+    // one version of the image: FALSE when an edit came meanwhile (the
+    // console forced the reader out after its bounded wait).
     BOOL BeginRead();
-    void EndRead();
+    BOOL EndRead();
     void *Rebase(DWORD consoleAddress) const;
 
     // When the image cannot be read, ClassifyZone gives ZONE_INTERNET and
@@ -109,16 +115,28 @@ private:
         BOOL Updating;       // AclUpdating stayed set...
         DWORD Generation;    // ...in this generation
         BOOL Gate;           // the writer flag stayed set...
-        LONG GateWord;       // ...with the gate word as it then was
+        ULONGLONG GateState; // ...with the gate as it then was
     };
+
+    // How the read under way entered the gate: counted, at an edit count, or
+    // past a stuck writer flag, uncounted, at a state of the gate. Either
+    // holds one version while it stays the same.
+    struct GateEntry {
+        BOOL Counted;
+        DWORD Version;
+        ULONGLONG State;
+    };
+
+    enum GateResult { GATE_ENTERED, GATE_REBUILD };
 
     RuleAction Decide(SessionRecord &own, SessionRecord *shared);
     RuleAction DecideOnImage(SessionRecord &record, BOOL &ask);
     RuleAction Ask(SessionRecord &own, SessionRecord *shared);
     RuleAction Store(SessionRecord &record, RuleAction verdict, BYTE byRule);
-    BOOL WaitWhileUpdating();
+    void WaitWhileUpdating();
     BOOL UpdatingIsStuck() const;
-    BOOL EnterGate();
+    BOOL RebuildBegun(const Announcement &seen) const;
+    GateResult EnterGate();
     Announcement CurrentAnnouncement() const;
     BOOL MapBlock(const Announcement &announced);
     void DropMapping();
@@ -134,8 +152,7 @@ private:
     Announcement m_mapped;
     CProgramRuleIndex m_ruleIndex;
     StuckFlags m_stuck;
-    // Reads entered past a stuck writer flag, which raised no reader count.
-    int m_uncountedReads;
+    GateEntry m_entry;
     // Reads nested in the one that entered the gate: they read its version.
     int m_readDepth;
 

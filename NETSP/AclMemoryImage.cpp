@@ -13,26 +13,33 @@ const char kAclBlockName[] = "_QFW_MEMORY_ACL_FILE";
 // must not hold up socket calls: after a bounded wait the image is read as it
 // stands, every walk of it being bounded by the block, and the flag is known
 // as stuck until it changes.
-BOOL CAclMemory::WaitWhileUpdating()
+void CAclMemory::WaitWhileUpdating()
 {
     for (int step = 0; LoadShared(m_control->AclUpdating); ++step) {
         if (UpdatingIsStuck())
-            return TRUE;
+            return;
         if (step == IMAGE_WAIT_STEPS) {
             m_stuck.Updating = TRUE;
             m_stuck.Generation = m_control->AclGeneration;
-            return TRUE;
+            return;
         }
         m_sleep(ACL_WAIT_STEP_MS);
     }
     m_stuck.Updating = FALSE;
-    return TRUE;
 }
 
 BOOL CAclMemory::UpdatingIsStuck() const
 {
     return m_stuck.Updating && LoadShared(m_control->AclUpdating) &&
            m_stuck.Generation == m_control->AclGeneration;
+}
+
+// Whether the console has begun another image since the announcement was
+// seen: its old block may be gone, or going, and a new one not yet there.
+BOOL CAclMemory::RebuildBegun(const Announcement &seen) const
+{
+    return (LoadShared(m_control->AclUpdating) && !UpdatingIsStuck()) ||
+           m_control->AclGeneration != seen.Generation;
 }
 
 CAclMemory::Announcement CAclMemory::CurrentAnnouncement() const
@@ -42,21 +49,31 @@ CAclMemory::Announcement CAclMemory::CurrentAnnouncement() const
     return announced;
 }
 
+// An announcement counts once no rebuild came while it was read and mapped;
+// a block that cannot be mapped then is the image that cannot be mapped. A
+// rebuild meanwhile is waited for, and its image mapped.
 BOOL CAclMemory::Open()
 {
-    if (!WaitWhileUpdating())
-        return FALSE;
-    Announcement announced = CurrentAnnouncement();
-    if (announced.Handle == 0)
-        return FALSE;
-    if (m_image.IsAttached()) {
-        if (memcmp(&announced, &m_mapped, sizeof announced) == 0)
-            return TRUE;
-        // The console has published another image since (it restarted):
-        // forget the old block, and the driver's caches of it, and map anew.
-        DropMapping();
+    for (;;) {
+        WaitWhileUpdating();
+        Announcement announced = CurrentAnnouncement();
+        if (RebuildBegun(announced))
+            continue;
+        if (announced.Handle == 0)
+            return FALSE;
+        if (m_image.IsAttached()) {
+            if (memcmp(&announced, &m_mapped, sizeof announced) == 0)
+                return TRUE;
+            // The console has published another image since (it restarted):
+            // forget the old block, and the driver's caches of it, and map anew.
+            DropMapping();
+        }
+        BOOL mapped = MapBlock(announced);
+        if (!RebuildBegun(announced))
+            return mapped;
+        if (mapped)
+            DropMapping();
     }
-    return MapBlock(announced);
 }
 
 BOOL CAclMemory::MapBlock(const Announcement &announced)
@@ -102,48 +119,56 @@ BOOL CAclMemory::BeginRead()
         ++m_readDepth;
         return TRUE;
     }
-    if (!Open() || !m_image.IsAttached())
-        return FALSE;
-    // A rebuild that began after Open looked: the image is being rewritten.
-    if (LoadShared(m_control->AclUpdating) && !UpdatingIsStuck())
-        return FALSE;
-    if (!EnterGate())
-        return FALSE;
-    m_readDepth = 1;
-    return TRUE;
+    for (;;) {
+        if (!Open() || !m_image.IsAttached())
+            return FALSE;
+        // A rebuild that began after Open looked, or while the writer flag
+        // was waited for, is waited for in turn: its image is read, never
+        // none.
+        if (LoadShared(m_control->AclUpdating) && !UpdatingIsStuck())
+            continue;
+        if (EnterGate() == GATE_ENTERED) {
+            m_readDepth = 1;
+            return TRUE;
+        }
+    }
 }
 
 // Enters as a counted reader; past a writer flag that a bounded wait found
 // stuck, reads without being counted, as the writer that set it is gone.
-BOOL CAclMemory::EnterGate()
+CAclMemory::GateResult CAclMemory::EnterGate()
 {
     CAclGate gate(m_image.Header(), m_sleep);
-    for (int step = 0; !gate.TryEnterRead(); ++step) {
-        LONG word = gate.Word();
-        if (m_stuck.Gate && word == m_stuck.GateWord) {
-            ++m_uncountedReads;
-            return TRUE;
+    for (int step = 0;; ++step) {
+        DWORD version;
+        if (gate.TryEnterRead(version)) {
+            m_stuck.Gate = FALSE;
+            m_entry = GateEntry{TRUE, version, 0};
+            return GATE_ENTERED;
         }
-        if (step == IMAGE_WAIT_STEPS) {
+        ULONGLONG state = gate.State();
+        if (step == IMAGE_WAIT_STEPS || (m_stuck.Gate && state == m_stuck.GateState)) {
             m_stuck.Gate = TRUE;
-            m_stuck.GateWord = word;
-            ++m_uncountedReads;
-            return TRUE;
+            m_stuck.GateState = state;
+            m_entry = GateEntry{FALSE, CAclGate::EditCountOf(state), state};
+            return GATE_ENTERED;
         }
         m_sleep(ACL_WAIT_STEP_MS);
         if (LoadShared(m_control->AclUpdating) && !UpdatingIsStuck())
-            return FALSE;
+            return GATE_REBUILD;
     }
-    m_stuck.Gate = FALSE;
-    return TRUE;
 }
 
-void CAclMemory::EndRead()
+// A counted reader whose edit count moved was forced out by the console:
+// its count went then, and its leave takes nothing from later readers.
+BOOL CAclMemory::EndRead()
 {
     if (m_readDepth == 0 || --m_readDepth > 0)
-        return;
-    if (m_uncountedReads > 0)
-        --m_uncountedReads;
-    else if (m_image.IsAttached())
-        CAclGate(m_image.Header(), m_sleep).LeaveRead();
+        return TRUE;
+    CAclGate gate(m_image.Header(), m_sleep);
+    if (!m_entry.Counted)
+        return gate.State() == m_entry.State;
+    BOOL held = gate.Version() == m_entry.Version;
+    gate.LeaveRead(m_entry.Version);
+    return held;
 }

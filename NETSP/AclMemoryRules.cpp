@@ -104,7 +104,7 @@ BOOL CAclMemory::MatchZoneList(const AclSection<ZoneEntry> &list, SessionRecord 
 
 const ProgramRule *CAclMemory::FindProgramRule(const char *path)
 {
-    return m_ruleIndex.Find(m_image.ProgramRules(), m_control->AclGeneration, AclEditCount(*m_image.Header()),
+    return m_ruleIndex.Find(m_image.ProgramRules(), m_control->AclGeneration, m_entry.Version,
                             path);
 }
 

@@ -366,10 +366,9 @@ CAclPublisher::PatchResult CAclPublisher::PatchImage(Patch patch)
     CImageLock lock(m_imageLock);
     if (!LockForWrite())
         return PATCH_FAILED;
+    // The lock counts the edit, whatever the patch does, so that readers
+    // learn of it.
     PatchResult result = patch();
-    // Every change of the image is counted, so that readers learn of it.
-    if (result == PATCH_DONE)
-        CountAclEdit(*m_header);
     Unlock();
     return result;
 }

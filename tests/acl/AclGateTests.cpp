@@ -39,11 +39,12 @@ protected:
 TEST_F(GateTest, ReadersAreCountedWhileNoWriterIsInside)
 {
     CAclGate gate(&m_header, CountStep);
-    ASSERT_TRUE(gate.TryEnterRead());
-    ASSERT_TRUE(gate.TryEnterRead());
+    DWORD first, second;
+    ASSERT_TRUE(gate.TryEnterRead(first));
+    ASSERT_TRUE(gate.TryEnterRead(second));
     EXPECT_EQ(2, m_header.ReaderCount);
-    gate.LeaveRead();
-    gate.LeaveRead();
+    gate.LeaveRead(first);
+    gate.LeaveRead(second);
     EXPECT_EQ(0, m_header.ReaderCount);
     EXPECT_EQ(0, m_header.WriterFlag);
 }
@@ -53,24 +54,26 @@ TEST_F(GateTest, AReaderIsRefusedWhileTheWriterFlagIsSet)
     CAclGate gate(&m_header, CountStep);
     gate.LockForWrite();
     EXPECT_EQ(1, m_header.WriterFlag);
-    EXPECT_FALSE(gate.TryEnterRead());
+    DWORD version;
+    EXPECT_FALSE(gate.TryEnterRead(version));
     EXPECT_EQ(0, m_header.ReaderCount);
     gate.Unlock();
     EXPECT_EQ(0, m_header.WriterFlag);
-    EXPECT_TRUE(gate.TryEnterRead());
+    EXPECT_TRUE(gate.TryEnterRead(version));
     EXPECT_EQ(0, g_steps);
 }
 
 TEST_F(GateTest, LeavingNeverTakesTheCountBelowZero)
 {
     CAclGate gate(&m_header, CountStep);
-    gate.LeaveRead();
+    gate.LeaveRead(gate.Version());
     EXPECT_EQ(0, m_header.ReaderCount);
     // A reader inside while the writer forced the count to 0 leaves later.
-    ASSERT_TRUE(gate.TryEnterRead());
+    DWORD version;
+    ASSERT_TRUE(gate.TryEnterRead(version));
     gate.TakeOver();
     EXPECT_EQ(0, m_header.ReaderCount);
-    gate.LeaveRead();
+    gate.LeaveRead(version);
     EXPECT_EQ(0, m_header.ReaderCount);
     EXPECT_EQ(0, m_header.WriterFlag);
 }
@@ -78,12 +81,13 @@ TEST_F(GateTest, LeavingNeverTakesTheCountBelowZero)
 TEST_F(GateTest, TheWriterWaitsForTheReaderToLeave)
 {
     static CAclGate *reader;
+    static DWORD version;
     CAclGate gate(&m_header, CountStep);
     reader = &gate;
-    ASSERT_TRUE(gate.TryEnterRead());
+    ASSERT_TRUE(gate.TryEnterRead(version));
     g_onStep = [](int step) {
         if (step == 3)
-            reader->LeaveRead();
+            reader->LeaveRead(version);
     };
     gate.LockForWrite();
     EXPECT_EQ(3, g_steps);
@@ -94,8 +98,9 @@ TEST_F(GateTest, TheWriterWaitsForTheReaderToLeave)
 TEST_F(GateTest, AReaderThatNeverLeavesIsDroppedAfterFiftySteps)
 {
     CAclGate gate(&m_header, CountStep);
-    ASSERT_TRUE(gate.TryEnterRead());
-    ASSERT_TRUE(gate.TryEnterRead());
+    DWORD version;
+    ASSERT_TRUE(gate.TryEnterRead(version));
+    ASSERT_TRUE(gate.TryEnterRead(version));
     gate.TakeOver();
     EXPECT_EQ(ACL_READER_WAIT_STEPS, g_steps);
     EXPECT_EQ(0, m_header.ReaderCount);
@@ -129,12 +134,13 @@ TEST_F(GateTest, NoReaderIsInsideWhileTheWriterWrites)
         readers.emplace_back([&] {
             CAclGate gate(&m_header, sleepBriefly);
             while (!stop) {
-                if (!gate.TryEnterRead())
+                DWORD version;
+                if (!gate.TryEnterRead(version))
                     continue;
                 if (writing)
                     ++violations;
                 ++reads;
-                gate.LeaveRead();
+                gate.LeaveRead(version);
             }
         });
     for (int i = 0; i < 200 || reads < 1000; ++i) {
@@ -152,6 +158,81 @@ TEST_F(GateTest, NoReaderIsInsideWhileTheWriterWrites)
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(0, m_header.ReaderCount);
     EXPECT_EQ(0, m_header.WriterFlag);
+}
+
+// Every write happens while the edit count is odd, and moves it by two: a
+// reader learns from the count it entered at whether an edit came since,
+// even one made after the writer forced it out.
+TEST_F(GateTest, EveryLockMovesTheEditCountByTwoAndIsOddWhileWriting)
+{
+    CAclGate gate(&m_header, CountStep);
+    DWORD entered;
+    ASSERT_TRUE(gate.TryEnterRead(entered));
+    EXPECT_EQ(0u, entered);
+    gate.LeaveRead(entered);
+    gate.LockForWrite();
+    EXPECT_EQ(1u, gate.Version());
+    gate.Unlock();
+    EXPECT_EQ(2u, gate.Version());
+    gate.TakeOver();
+    EXPECT_EQ(4u, gate.Version());
+    // An unlock without a lock counts nothing.
+    gate.Unlock();
+    EXPECT_EQ(4u, gate.Version());
+    ASSERT_TRUE(gate.TryEnterRead(entered));
+    EXPECT_EQ(4u, entered);
+    gate.LeaveRead(entered);
+}
+
+// The count wraps within its three bytes and leaves the level byte beside
+// it alone; the level byte, written meanwhile, costs no reader its entry.
+TEST_F(GateTest, TheEditCountWrapsWithinItsBytes)
+{
+    m_header.EditCount[0] = 0xFE;
+    m_header.EditCount[1] = m_header.EditCount[2] = 0xFF;
+    m_header.InetLevel = 7;
+    CAclGate gate(&m_header, CountStep);
+    EXPECT_EQ(0xFFFFFEu, gate.Version());
+    gate.LockForWrite();
+    EXPECT_EQ(0xFFFFFFu, gate.Version());
+    m_header.InetLevel = 9;
+    gate.Unlock();
+    EXPECT_EQ(0u, gate.Version());
+    EXPECT_EQ(9, m_header.InetLevel);
+    DWORD version;
+    ASSERT_TRUE(gate.TryEnterRead(version));
+    m_header.InetLevel = 3;
+    gate.LeaveRead(version);
+    EXPECT_EQ(0, m_header.ReaderCount);
+    EXPECT_EQ(3, m_header.InetLevel);
+}
+
+// A reader forced out by the writer leaves late: the reader that entered
+// after the edit keeps its count, and the next writer waits for it.
+TEST_F(GateTest, AForcedOutReaderLeavesNoOtherReadersCount)
+{
+    CAclGate gate(&m_header, CountStep);
+    DWORD held, later;
+    ASSERT_TRUE(gate.TryEnterRead(held));
+    gate.LockForWrite();
+    EXPECT_EQ(ACL_READER_WAIT_STEPS, g_steps);
+    gate.Unlock();
+    ASSERT_TRUE(gate.TryEnterRead(later));
+    EXPECT_NE(held, later);
+    gate.LeaveRead(held);
+    EXPECT_EQ(1, m_header.ReaderCount);
+
+    static CAclGate *reader;
+    static DWORD laterVersion;
+    reader = &gate;
+    laterVersion = later;
+    g_onStep = [](int step) {
+        if (step == ACL_READER_WAIT_STEPS + 2)
+            reader->LeaveRead(laterVersion);
+    };
+    gate.LockForWrite();
+    EXPECT_EQ(ACL_READER_WAIT_STEPS + 2, g_steps) << "the writer waited for the later reader";
+    gate.Unlock();
 }
 
 // A header in a named mapping, shared with child processes of this program.
@@ -230,10 +311,11 @@ int RunReader(const char *mode, const char *name)
     if (!header)
         return CHILD_NO_MAPPING;
     CAclGate gate(header);
-    if (!gate.TryEnterRead())
+    DWORD version;
+    if (!gate.TryEnterRead(version))
         return CHILD_REFUSED;
     if (strcmp(mode, kHoldReader) != 0)
-        gate.LeaveRead();
+        gate.LeaveRead(version);
     return CHILD_ENTERED;
 }
 

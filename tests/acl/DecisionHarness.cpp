@@ -169,6 +169,7 @@ int StepSeam::Steps;
 int StepSeam::AnswerAtStep;
 BYTE StepSeam::Answer;
 SessionRecord *StepSeam::Asked;
+void (*StepSeam::OnStep)(int step);
 
 void StepSeam::Reset()
 {
@@ -176,6 +177,7 @@ void StepSeam::Reset()
     AnswerAtStep = 0;
     Answer = ACTION_PASS;
     Asked = nullptr;
+    OnStep = nullptr;
 }
 
 // Plays the console's pop-up at the chosen step: takes the question, writes
@@ -188,6 +190,8 @@ void StepSeam::Step(DWORD)
         Asked->Verdict = Answer;
         Asked->State = SESSION_OPEN;
     }
+    if (OnStep)
+        OnStep(Steps);
 }
 
 CSharedArea::CSharedArea() : m_mapping(0), m_area(0)

@@ -52,6 +52,8 @@ struct StepSeam {
     static int AnswerAtStep;  // 0: the console never answers
     static BYTE Answer;
     static SessionRecord *Asked;
+    // Run after each step with the step's number, when set.
+    static void (*OnStep)(int step);
     static void Reset();
     static void Step(DWORD milliseconds);
 };

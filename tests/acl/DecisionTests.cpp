@@ -444,6 +444,34 @@ TEST_F(CDecisionTest, ARebuildThatNeverEndsCostsOneWait)
     m_area->Control.AclUpdating = 0;
 }
 
+// The console rebuilds while a decision waits for its writer flag: the
+// decision waits for the new image and rests on it; a rebuild in progress is
+// never taken for an image that cannot be read.
+TEST_F(CDecisionTest, ARebuildBegunDuringTheWaitForTheWriterIsWaitedFor)
+{
+    static ProviderControlBlock *control;
+    static AclHeader *header;
+    StartConsole(IMAGE_RULES);
+    ASSERT_TRUE(m_acl->Open());
+    control = &m_area->Control;
+    header = m_acl->Image().Header();
+    header->WriterFlag = 1;
+    StepSeam::OnStep = [](int step) {
+        if (step == 2) {
+            control->AclUpdating = 1;
+        } else if (step == 5) {
+            header->WriterFlag = 0;
+            ++control->AclGeneration;
+            control->AclUpdating = 0;
+        }
+    };
+    SessionRecord record = NewRecord("C:\\Apps\\Denied.exe", kInternet);
+    EXPECT_EQ(ACTION_DENY, m_acl->Evaluate(record));
+    EXPECT_EQ(1, record.Decided);
+    EXPECT_EQ(5, StepSeam::Steps);
+    EXPECT_EQ(0, m_acl->Image().Header()->ReaderCount);
+}
+
 // The console died inside an edit, its writer flag set: one bounded wait,
 // then the image is read as it stands, without raising the reader count.
 TEST_F(CDecisionTest, AWriterThatNeverFinishesCostsOneWait)

@@ -92,10 +92,11 @@ int DumpAnnouncedImage(const char *file)
         return announced.Status();
     const CAclImageView &image = announced.View();
     CAclGate gate(image.Header());
-    if (!gate.TryEnterRead())
+    DWORD version;
+    if (!gate.TryEnterRead(version))
         return 6;
     std::string text = DescribeImage(image);
-    gate.LeaveRead();
+    gate.LeaveRead(version);
     std::ofstream out(file, std::ios::binary);
     out << text;
     return out ? 0 : 7;
@@ -149,14 +150,6 @@ protected:
         EXPECT_EQ(announced.Param1, control.AclHandle);
         EXPECT_EQ(AddressToDword(m_publisher->GetHeader()), control.AclConsoleView);
         EXPECT_EQ(m_publisher->GetSize(), control.AclSize);
-    }
-
-    size_t Announcements() const
-    {
-        size_t count = 0;
-        for (const SpiCall &call : RecordedSpiCalls())
-            count += call.Code == SPI_SET_ACL_INFO;
-        return count;
     }
 
     HMODULE m_provider = nullptr;

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 #include "AclGate.h"
 #include "Address32.h"
 #include "CatalogRouter.h"
+#include "ImportTable.h"
 #include "InProcessProvider.h"
 #include "LoopbackClient.h"
 #include "NetRuleSettings.h"
@@ -27,6 +29,8 @@ namespace {
 
 const char kRoundsSwitch[] = "--rounds";
 const char kStressSwitch[] = "--stress";
+const char kStressForSwitch[] = "--stress-for";
+const char kHeldSwitch[] = "--held";
 const char kWatchTempSwitch[] = "--watch-temp";
 const DWORD kRoundWaitMs = 60000;
 
@@ -35,13 +39,17 @@ const DWORD kRoundWaitMs = 60000;
 
 // One connect of a new socket to the loopback port: true when it passed.
 // A refusal must be the filter's; any other failure is counted apart.
-bool ConnectOnce(CCatalogRouter &router, WORD port, LONG &otherFailures)
+// beforeConnect, when given, runs between the socket's creation and its
+// connect.
+bool ConnectOnce(CCatalogRouter &router, WORD port, LONG &otherFailures, void (*beforeConnect)() = nullptr)
 {
     SOCKET s = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) {
         InterlockedIncrement(&otherFailures);
         return false;
     }
+    if (beforeConnect)
+        beforeConnect();
     sockaddr_in target = {};
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -110,25 +118,36 @@ int RunRounds(CCatalogRouter &router, WORD port, const std::string &prefix, bool
 struct StressWork {
     CCatalogRouter *Router;
     WORD Port;
-    int Connects;
+    int Connects;     // per thread, when no time is given
+    DWORD Seconds;    // how long each thread connects, or 0
+    DWORD Start;
     LONG Passed;
     LONG OtherFailures;
+    LONG Made;
+
+    bool GoOn(int made) const
+    {
+        return Seconds ? GetTickCount() - Start < Seconds * 1000 : made < Connects;
+    }
 };
 
 DWORD WINAPI StressThread(LPVOID parameter)
 {
     StressWork &work = *static_cast<StressWork *>(parameter);
-    for (int i = 0; i < work.Connects; ++i)
+    for (int i = 0; work.GoOn(i); ++i) {
         if (ConnectOnce(*work.Router, work.Port, work.OtherFailures))
             InterlockedIncrement(&work.Passed);
+        InterlockedIncrement(&work.Made);
+    }
     return 0;
 }
 
 // --stress PORT THREADS CONNECTS: each thread opens, connects and closes
-// sockets, CONNECTS times. Prints what passed and what failed otherwise.
-int RunStress(CCatalogRouter &router, WORD port, int threadCount, int connects)
+// sockets, CONNECTS times; --stress-for PORT THREADS SECONDS: for that long.
+// Prints what passed, what failed otherwise and how many were made.
+int RunStress(CCatalogRouter &router, WORD port, int threadCount, int connects, DWORD seconds)
 {
-    StressWork work = {&router, port, connects, 0, 0};
+    StressWork work = {&router, port, connects, seconds, GetTickCount(), 0, 0, 0};
     std::vector<HANDLE> threads;
     for (int i = 0; i < threadCount; ++i)
         if (HANDLE thread = CreateThread(nullptr, 0, StressThread, &work, 0, nullptr))
@@ -137,9 +156,86 @@ int RunStress(CCatalogRouter &router, WORD port, int threadCount, int connects)
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
     }
-    printf("passed=%ld other=%ld threads=%d\n", work.Passed, work.OtherFailures, int(threads.size()));
+    printf("passed=%ld other=%ld threads=%d connects=%ld\n", work.Passed, work.OtherFailures, int(threads.size()),
+           work.Made);
     fflush(stdout);
     return 0;
+}
+
+// Puts hook in place of the function that the module imports under the
+// name; the function it replaced, or null.
+void *PatchImport(HMODULE module, const char *name, void *hook)
+{
+    void *replaced = nullptr;
+    ForEachImport(module, [&](const char *imported, void **slot) {
+        if (!replaced && strcmp(imported, name) == 0) {
+            replaced = *slot;
+            WriteImportSlot(slot, hook);
+        }
+    });
+    return replaced;
+}
+
+// A decision held inside the image's reader gate, as a suspended or starved
+// thread would be: the provider's copy of the program's path, which its rule
+// lookup makes inside the gate, after the zone was classified, stops the
+// thread armed for it once, until the console lets it go on.
+typedef LPSTR(WINAPI *CopyTextProc)(LPSTR, LPCSTR, int);
+
+struct HeldDecision {
+    CopyTextProc Copy;
+    volatile DWORD ArmedThread;
+    char Path[MAX_PATH];
+    HANDLE Inside;
+    HANDLE Release;
+};
+
+HeldDecision g_held;
+
+LPSTR WINAPI HoldingCopy(LPSTR out, LPCSTR text, int size)
+{
+    if (GetCurrentThreadId() == g_held.ArmedThread && size == SESSION_PATH_SIZE && text &&
+        lstrcmpiA(text, g_held.Path) == 0) {
+        g_held.ArmedThread = 0;
+        SetEvent(g_held.Inside);
+        WaitForSingleObject(g_held.Release, kRoundWaitMs);
+    }
+    return g_held.Copy(out, text, size);
+}
+
+// The socket is registered (which copies the path too) before the thread
+// is armed.
+void ArmThisThread()
+{
+    g_held.ArmedThread = GetCurrentThreadId();
+}
+
+// --held PORT PREFIX: one connect, after a first one that loads the provider
+// and decides what a process decides once, held inside the gate: PREFIX.inside is set when it
+// is, PREFIX.release lets it go on. The exit code is 1 when the held
+// connect passed, 0 when it was refused, 100 and more when the run failed.
+int RunHeld(CCatalogRouter &router, WORD port, const std::string &prefix)
+{
+    g_held.Inside = OpenEventA(EVENT_ALL_ACCESS, FALSE, (prefix + ".inside").c_str());
+    g_held.Release = OpenEventA(EVENT_ALL_ACCESS, FALSE, (prefix + ".release").c_str());
+    if (!g_held.Inside || !g_held.Release)
+        return 100;
+    LONG otherFailures = 0;
+    if (ConnectOnce(router, port, otherFailures) || otherFailures)
+        return 101;
+    HMODULE provider = GetModuleHandleA("QFW.DLL");
+    if (!provider)
+        return 104;
+    GetModuleFileNameA(nullptr, g_held.Path, sizeof g_held.Path);
+    // Procedure and data addresses pass through an integer.
+    g_held.Copy = reinterpret_cast<CopyTextProc>(reinterpret_cast<UINT_PTR>(
+        PatchImport(provider, "lstrcpynA", reinterpret_cast<void *>(reinterpret_cast<UINT_PTR>(HoldingCopy)))));
+    if (!g_held.Copy)
+        return 102;
+    bool passed = ConnectOnce(router, port, otherFailures, ArmThisThread);
+    if (g_held.ArmedThread || otherFailures)
+        return 103;
+    return passed ? 1 : 0;
 }
 
 int RunChild(int argc, char **argv)
@@ -152,7 +248,11 @@ int RunChild(int argc, char **argv)
     const WORD port = static_cast<WORD>(atoi(argv[2]));
     if (strcmp(argv[1], kRoundsSwitch) == 0)
         return RunRounds(router, port, argv[3], argc > 4 && strcmp(argv[4], kWatchTempSwitch) == 0);
-    return RunStress(router, port, atoi(argv[3]), atoi(argv[4]));
+    if (strcmp(argv[1], kHeldSwitch) == 0)
+        return RunHeld(router, port, argv[3]);
+    if (strcmp(argv[1], kStressForSwitch) == 0)
+        return RunStress(router, port, atoi(argv[3]), 0, DWORD(atoi(argv[4])));
+    return RunStress(router, port, atoi(argv[3]), atoi(argv[4]), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -187,6 +287,7 @@ public:
     CChildProgram &operator=(const CChildProgram &) = delete;
 
     bool Started() const { return m_process != nullptr; }
+    HANDLE Process() const { return m_process; }
 
     // The exit code, or -1 when the child did not end within two minutes.
     int Wait()
@@ -225,12 +326,19 @@ private:
     HANDLE m_process = nullptr;
 };
 
+// A name for the events of one hand-over with a child, unique on the machine.
+std::string EventPrefix(const char *kind)
+{
+    static LONG count = 0;
+    return std::string(kind) + "." + std::to_string(GetCurrentProcessId()) + "." +
+           std::to_string(InterlockedIncrement(&count));
+}
+
 // The round-by-round hand-over with a child: one connect per round.
 class CRounds {
 public:
     CRounds()
-        : m_prefix("QfwLifetime." + std::to_string(GetCurrentProcessId()) + "." +
-                   std::to_string(InterlockedIncrement(&s_count))),
+        : m_prefix(EventPrefix("QfwLifetime")),
           m_go(CreateEventA(nullptr, FALSE, FALSE, (m_prefix + ".go").c_str())),
           m_done(CreateEventA(nullptr, FALSE, FALSE, (m_prefix + ".done").c_str())),
           m_end(CreateEventA(nullptr, TRUE, FALSE, (m_prefix + ".end").c_str()))
@@ -258,7 +366,6 @@ public:
     void End() { SetEvent(m_end); }
 
 private:
-    static inline LONG s_count = 0;
     std::string m_prefix;
     HANDLE m_go, m_done, m_end;
 };
@@ -381,6 +488,108 @@ TEST_F(ProviderLifetime, SixteenThreadsClosingAndConnectingNeverPassADenyRule)
     EXPECT_NE(std::string::npos, output.find("passed=0 other=0 threads=16")) << output;
 }
 
+// The console adds rules of other programs all the time, and each time the
+// spare room is used up, or every few additions, the image is built anew:
+// sixteen threads of the child connect meanwhile, for a minute. Every image
+// the console publishes refuses the child, so no connect may pass, whether
+// its decision met the old image, the new one, or the moment between.
+TEST_F(ProviderLifetime, ConnectsThroughAMinuteOfRebuildsAreAllRefusedByTheRule)
+{
+    StartConsole();
+    const size_t announcedBefore = Announcements();
+    std::string output;
+    int code = -1;
+    volatile LONG ended = 0;
+    std::thread child([&] {
+        code = RunProgram(TestProgramPath(),
+                          std::string(kStressForSwitch) + " " + std::to_string(m_listener.Port()) + " 16 60", output);
+        InterlockedExchange(&ended, 1);
+    });
+    bool added = true;
+    for (int i = 0; added && !InterlockedCompareExchange(&ended, 0, 0); ++i) {
+        CString path;
+        path.Format("C:\\Apps\\Other%d.exe", i);
+        added = m_publisher->AddProgram(path, ACTION_PASS, ACTION_PASS, ACTION_DENY, 0) != 0;
+        if (added && i % 10 == 9)
+            added = m_publisher->Build() != FALSE;
+    }
+    child.join();
+    EXPECT_TRUE(added) << "the console's edits failed";
+    EXPECT_EQ(0, code) << output;
+    EXPECT_NE(std::string::npos, output.find("passed=0 other=0 threads=16")) << output;
+    EXPECT_GE(Announcements() - announcedBefore, 60u) << "images published during the run";
+    printf("%s%u images published\n", output.c_str(), unsigned(Announcements() - announcedBefore));
+}
+
+// A child whose second connect is held inside the image's reader gate until
+// the console lets it go on.
+class CHeldChild {
+public:
+    explicit CHeldChild(WORD port)
+        : m_prefix(EventPrefix("QfwHeld")),
+          m_inside(CreateEventA(nullptr, FALSE, FALSE, (m_prefix + ".inside").c_str())),
+          m_release(CreateEventA(nullptr, FALSE, FALSE, (m_prefix + ".release").c_str())),
+          m_child(std::string(kHeldSwitch) + " " + std::to_string(port) + " " + m_prefix)
+    {
+    }
+    ~CHeldChild()
+    {
+        SetEvent(m_release);
+        CloseHandle(m_inside);
+        CloseHandle(m_release);
+    }
+    CHeldChild(const CHeldChild &) = delete;
+    CHeldChild &operator=(const CHeldChild &) = delete;
+
+    // Whether the connect is held now; a child that ended first is not.
+    bool HeldInside()
+    {
+        HANDLE ends[2] = {m_inside, m_child.Process()};
+        return m_child.Started() && WaitForMultipleObjects(2, ends, FALSE, kRoundWaitMs) == WAIT_OBJECT_0;
+    }
+    // The held connect goes on; 1 when it passed, 0 when it was refused.
+    int Release()
+    {
+        SetEvent(m_release);
+        return m_child.Wait();
+    }
+
+private:
+    std::string m_prefix;
+    HANDLE m_inside, m_release;
+    CChildProgram m_child;
+};
+
+// A decision held inside the gate while the console, after its bounded wait
+// for readers, forces the count to 0 and edits twice: first the peer leaves
+// the trusted zone, then the rule's trusted action turns to pass. Each of
+// the three versions refuses the child; the zone of the first with the rule
+// of the last would let it pass. And the held reader's late leave must not
+// take the count of a reader that entered after the edits, whom the next
+// edit then has to wait for.
+TEST_F(ProviderLifetime, ADecisionHeldAcrossAForcedEditRestsOnOneVersion)
+{
+    const DWORD peer = StoreZone(FALSE, "Peer", ZONE_ENTRY_ADDRESS, 0x7F000001, 0, "");
+    StartConsole();
+    const AclHeader &header = *m_publisher->GetHeader();
+    CHeldChild first(m_listener.Port());
+    ASSERT_TRUE(first.HeldInside()) << first.Release();
+    EXPECT_EQ(1, header.ReaderCount);
+
+    ASSERT_TRUE(m_publisher->DeleteZoneEntry(FALSE, peer));
+    EXPECT_EQ(0, header.ReaderCount) << "the held reader was forced out";
+    ASSERT_TRUE(m_publisher->SetProgramActions(m_childRule, ACTION_DENY, ACTION_PASS, ACTION_DENY, 0));
+
+    CHeldChild second(m_listener.Port());
+    ASSERT_TRUE(second.HeldInside()) << second.Release();
+    EXPECT_EQ(1, header.ReaderCount);
+
+    EXPECT_EQ(0, first.Release()) << "1: the held connect passed";
+    EXPECT_EQ(1, header.ReaderCount) << "the reader held since the edits lost its count";
+    EXPECT_EQ(0, second.Release()) << "1: the held connect passed";
+    EXPECT_EQ(0, header.ReaderCount);
+}
+
 // Answers every question in the connection table with a deny, on a thread
 // of its own, as the program page would, and counts them.
 class CAnsweringPage {
@@ -467,11 +676,12 @@ TEST_F(ProviderLifetime, TheRuleIndexLearnsOfEveryEdit)
     EXPECT_EQ(0, child.Wait()) << "connects that passed";
 }
 
-// Plays the console's edits, one every few milliseconds, each under the
-// writer flag (held a moment, as a slow write holds it) and counted, with a
-// wait for the readers that gives each of them all the time it needs: every
-// state it leaves the image in refuses the child, but a decision that took
-// the zone from one state and the rule from another would let it pass.
+// Plays the console's edits, one every few milliseconds, each through the
+// console's gate (held a moment, as a slow write holds it), whose bounded
+// wait for the readers is cut to a few milliseconds, so that decisions are
+// forced out in the middle as well: every state it leaves the image in
+// refuses the child, but a decision that took the zone from one state and
+// the rule from another would let it pass.
 class CFlippingConsole {
 public:
     CFlippingConsole(AclHeader *header, DWORD size, DWORD ruleId)
@@ -514,34 +724,18 @@ private:
         };
         CFlippingConsole &console = *static_cast<CFlippingConsole *>(self);
         for (size_t next = 0; !InterlockedCompareExchange(&console.m_stop, 0, 0); next = (next + 1) % 6) {
-            console.Lock();
+            CAclGate gate(console.m_view.Header(), [](DWORD) { Sleep(1); });
+            gate.LockForWrite();
             Sleep(1);
             console.m_zone->IP1 = cycle[next].Zone;
             console.m_rule->InetAction = cycle[next].Inet;
             console.m_rule->TnetAction = cycle[next].Tnet;
-            CountAclEdit(*console.m_view.Header());
-            console.Unlock();
+            gate.Unlock();
             InterlockedIncrement(&console.m_edits);
             Sleep(1);
         }
         return 0;
     }
-
-    volatile LONG *Word() const { return reinterpret_cast<volatile LONG *>(m_view.Header()); }
-    // Takes the flag at once, readers inside or not, and then waits for
-    // them to leave, as the console's writer does, only without a bound.
-    void Lock()
-    {
-        for (;;) {
-            LONG seen = *Word();
-            if ((seen & 0xFFFF) == 0 && InterlockedCompareExchange(Word(), seen | 1, seen) == seen)
-                break;
-            Sleep(0);
-        }
-        for (DWORD start = GetTickCount(); (*Word() & LONG(0xFFFF0000u)) != 0 && GetTickCount() - start < 10000;)
-            Sleep(0);
-    }
-    void Unlock() { InterlockedAnd(Word(), LONG(0xFFFF0000u)); }
 
     CAclImageView m_view;
     ProgramRule *m_rule;
@@ -593,7 +787,8 @@ TEST_F(ProviderLifetime, OneDecisionReadsOneVersionOfTheImage)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 4 && (strcmp(argv[1], kRoundsSwitch) == 0 || (argc >= 5 && strcmp(argv[1], kStressSwitch) == 0)))
+    if (argc >= 4 && (strcmp(argv[1], kRoundsSwitch) == 0 || strcmp(argv[1], kHeldSwitch) == 0 ||
+                      (argc >= 5 && (strcmp(argv[1], kStressSwitch) == 0 || strcmp(argv[1], kStressForSwitch) == 0))))
         return RunChild(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

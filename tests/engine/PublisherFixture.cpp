@@ -1,5 +1,7 @@
 #include "PublisherFixture.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -118,6 +120,14 @@ void ForwardSpiCalls(SpiIoControlProc entry)
     g_forward = entry;
 }
 
+size_t Announcements()
+{
+    size_t count = 0;
+    for (const SpiCall &call : RecordedSpiCalls())
+        count += call.Code == SPI_SET_ACL_INFO;
+    return count;
+}
+
 SpiIoBlock LastAnnouncement()
 {
     SpiIoBlock last = {};
@@ -221,7 +231,11 @@ void CPublisherFixture::BuildPublisher()
 std::vector<BYTE> Snapshot(const CAclPublisher &publisher)
 {
     const BYTE *bytes = reinterpret_cast<const BYTE *>(publisher.GetHeader());
-    return bytes ? std::vector<BYTE>(bytes, bytes + publisher.GetSize()) : std::vector<BYTE>();
+    if (!bytes)
+        return std::vector<BYTE>();
+    std::vector<BYTE> copy(bytes, bytes + publisher.GetSize());
+    std::fill_n(copy.begin() + offsetof(AclHeader, EditCount), sizeof(AclHeader::EditCount), 0);
+    return copy;
 }
 
 std::vector<ZoneEntry> ZoneEntries(const CAclPublisher &publisher, BOOL blocked)

@@ -29,6 +29,9 @@ void ForwardSpiCalls(SpiIoControlProc entry);
 // address in the console and size; all 0 when there was none.
 SpiIoBlock LastAnnouncement();
 
+// How many images were announced through the recording entry.
+size_t Announcements();
+
 // Starts the timeline afresh: calls before this are not shown.
 void MarkTimeline();
 
@@ -62,7 +65,9 @@ protected:
     CAclPublisher *m_publisher = nullptr;
 };
 
-// A copy of every byte of the image, to show that an edit left it alone.
+// A copy of every byte of the image, to show that an edit left it alone; the
+// gate's edit count, which every taking of the writer flag moves, is left
+// out (as 0).
 std::vector<BYTE> Snapshot(const CAclPublisher &publisher);
 
 // The entries of one array of the image as the console sees it, up to its

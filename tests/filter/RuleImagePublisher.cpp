@@ -61,7 +61,6 @@ void CRuleImagePublisher::Edit(const std::function<void(const CAclImageView &)> 
     CAclGate gate(image.Header());
     gate.LockForWrite();
     patch(image);
-    CountAclEdit(*image.Header());
     gate.Unlock();
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "ImportTable.h"
+
 namespace {
 
 std::mutex g_lock;
@@ -118,41 +120,6 @@ Hook g_hooks[] = {
     {"ShellExecuteA", reinterpret_cast<void *>(WatchedShellExecuteA), NULL, NULL},
 };
 
-void WriteSlot(void **slot, void *address)
-{
-    DWORD protection = 0;
-    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
-    *slot = address;
-    VirtualProtect(slot, sizeof *slot, protection, &protection);
-}
-
-// Calls `visit` with each named entry of the program's import table and
-// the slot that holds its address.
-template <typename Visit> void ForEachImport(Visit visit)
-{
-    BYTE *base = reinterpret_cast<BYTE *>(GetModuleHandleA(NULL));
-    const IMAGE_DOS_HEADER *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-    const IMAGE_NT_HEADERS *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY &directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (directory.VirtualAddress == 0)
-        return;
-    for (const IMAGE_IMPORT_DESCRIPTOR *module =
-             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + directory.VirtualAddress);
-         module->Name; ++module) {
-        if (module->OriginalFirstThunk == 0)
-            continue;
-        const IMAGE_THUNK_DATA *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(base + module->OriginalFirstThunk);
-        IMAGE_THUNK_DATA *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + module->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const IMAGE_IMPORT_BY_NAME *name =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
-            visit(reinterpret_cast<const char *>(name->Name), reinterpret_cast<void **>(&slots->u1.Function));
-        }
-    }
-}
-
 } // namespace
 
 CFileOpenWatch::CFileOpenWatch()
@@ -162,14 +129,14 @@ CFileOpenWatch::CFileOpenWatch()
         return;
     g_watching = m_watching = true;
     g_calls.clear();
-    ForEachImport([](const char *name, void **slot) {
+    ForEachImport(GetModuleHandleA(NULL), [](const char *name, void **slot) {
         for (Hook &hook : g_hooks) {
             if (std::strcmp(name, hook.name) != 0)
                 continue;
             hook.saved = *slot;
             if (hook.original)
                 *hook.original = *slot;
-            WriteSlot(slot, hook.watched);
+            WriteImportSlot(slot, hook.watched);
         }
     });
 }
@@ -178,10 +145,10 @@ CFileOpenWatch::~CFileOpenWatch()
 {
     if (!m_watching)
         return;
-    ForEachImport([](const char *name, void **slot) {
+    ForEachImport(GetModuleHandleA(NULL), [](const char *name, void **slot) {
         for (Hook &hook : g_hooks) {
             if (std::strcmp(name, hook.name) == 0 && hook.saved)
-                WriteSlot(slot, hook.saved);
+                WriteImportSlot(slot, hook.saved);
         }
     });
     std::lock_guard<std::mutex> hold(g_lock);
