@@ -522,7 +522,7 @@ void CUpdateSteps::OnTimer(UINT_PTR id)
     // and the step that waited for it goes on without it; or it ends as
     // stopped.
     m_stopEvent.SetEvent();
-    ReleaseDownloadThread(stopOverdue ? 0 : kDownloadStopWait);
+    ReleaseDownloadThread(kDownloadStopWait);
     m_job.reset();
     if (stopOverdue) {
         m_stopNoted = TRUE;
@@ -534,6 +534,9 @@ void CUpdateSteps::OnTimer(UINT_PTR id)
 void CUpdateSteps::ReleaseDownloadThread(DWORD milliseconds)
 {
     KillTimer(m_window, DOWNLOAD_WATCH_TIMER);
+    // Whatever it still does is given up: its thread ends at once.
+    if (m_job)
+        m_job->GiveUp();
     m_stopAsked = false;
     CWinThread *thread = m_downloadThread;
     m_downloadThread = nullptr;
