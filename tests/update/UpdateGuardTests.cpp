@@ -3,6 +3,9 @@
 #include "UpdaterAppFixture.h"
 #include "UpdateManifest.h"
 
+#include <psapi.h>
+#include <tlhelp32.h>
+
 #include <algorithm>
 
 // The real Update.exe against a server that sends without end, redirects
@@ -169,6 +172,55 @@ TEST_F(UpdaterApp, ABodyFarLargerThanItsSizeFailsAtItsSizeAndNoCopyStays)
         EXPECT_EQ(0, CacheFilesNamed("core"));
         EXPECT_EQ("", temp.FilesNamed("upd"));
     }
+}
+
+// The memory the process holds as its own.
+SIZE_T PrivateBytesOf(DWORD processId)
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (process) {
+        GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&counters),
+                             sizeof counters);
+        CloseHandle(process);
+    }
+    return counters.PrivateUsage;
+}
+
+// The processes the process started that still run.
+int ChildrenOf(DWORD processId)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        count += entry.th32ParentProcessID == processId;
+    CloseHandle(snapshot);
+    return count;
+}
+
+TEST_F(UpdaterApp, AHeadWithoutEndFailsAtItsDeadlineAndLeavesNothingReading)
+{
+    Publish();
+    http.Serve("/release/QfwUpdate.ini", "", LoopbackHttpServer::ENDLESS_HEADERS);
+    LayOutProgramFolder();
+    ASSERT_TRUE(updater->Launch());
+    ForeignBox box;
+    ASSERT_TRUE(WaitForForeignBox(updater->ProcessId(), box, 90000));
+    DWORD boxShown = GetTickCount();
+    // While the box waits, nothing reads the head any more, and the
+    // updater never held it.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return !http.EndlessConnectionOpen() && ChildrenOf(updater->ProcessId()) == 0; },
+        1500));
+    EXPECT_LT(GetTickCount() - boxShown, 1500u);
+    EXPECT_LT(PrivateBytesOf(updater->ProcessId()), 64u << 20);
+    EXPECT_GT(http.BytesSent("/release/QfwUpdate.ini"), 64u << 20);
+    AnswerBox("ERR_CHECK_FAILED");
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+    EXPECT_EQ("", temp.FilesNamed("upd"));
 }
 
 TEST_F(UpdaterApp, ARedirectLoopOrADownloadPastItsDeadlineFailsInABox)
