@@ -14,9 +14,10 @@ struct ProgressRecord {
 };
 
 // How often the download thread looks at the fetch process, and how long it
-// waits for one it has ended to be gone.
+// waits for one it has ended to be gone: well within the second the steps
+// give the thread.
 const DWORD kLookPeriod = 50;
-const DWORD kEndWait = 1000;
+const DWORD kEndWait = 500;
 
 HANDLE InheritableCopy(HANDLE handle, DWORD access = 0, DWORD options = DUPLICATE_SAME_ACCESS)
 {

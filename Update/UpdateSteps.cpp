@@ -61,15 +61,12 @@ const UINT kDownloadWatchPeriod = 250;
 // Waits for a thread while answering the messages other threads send to
 // this one: the download thread sends its progress to the dialog. TRUE
 // when the thread ended within the time.
-bool WaitAnsweringSends(HANDLE thread, DWORD milliseconds = INFINITE)
+bool WaitAnsweringSends(HANDLE thread, DWORD milliseconds)
 {
     DWORD start = GetTickCount();
     for (;;) {
-        DWORD left = INFINITE;
-        if (milliseconds != INFINITE) {
-            DWORD spent = GetTickCount() - start;
-            left = spent < milliseconds ? milliseconds - spent : 0;
-        }
+        DWORD spent = GetTickCount() - start;
+        DWORD left = spent < milliseconds ? milliseconds - spent : 0;
         DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, left, QS_SENDMESSAGE);
         if (woken != WAIT_OBJECT_0 + 1)
             return woken == WAIT_OBJECT_0;
@@ -106,7 +103,7 @@ CUpdateSteps::~CUpdateSteps()
     StopDownloadAndWait();
     // A worker that holds the steps last ends them itself.
     if (GetCurrentThreadId() != m_workerId)
-        WaitForWorker(INFINITE);
+        WaitForWorker(kWorkerExitWait);
     if (m_worker)
         CloseHandle(m_worker);
 }

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Between two sends of header lines: never quiet long enough for a time
+// limit on silence, about a megabyte a second.
+const DWORD kHeaderPause = 50;
+
+} // namespace
+
 LoopbackHttpServer::LoopbackHttpServer()
 {
     WSADATA data;
@@ -131,7 +139,7 @@ void LoopbackHttpServer::Answer(SOCKET client)
         while (lines.size() < 64 * 1024)
             lines += line;
         if (SendAll(client, "HTTP/1.1 200 OK\r\n", 17))
-            SendEndlessly(client, path, lines);
+            SendEndlessly(client, path, lines, kHeaderPause);
         return;
     }
     std::string head = route.way == NOT_FOUND       ? "HTTP/1.1 404 Not Found\r\n"
@@ -182,7 +190,7 @@ void LoopbackHttpServer::Answer(SOCKET client)
 }
 
 void LoopbackHttpServer::SendEndlessly(SOCKET client, const std::string &path,
-                                       const std::string &chunk)
+                                       const std::string &chunk, DWORD pause)
 {
     struct Open {
         volatile LONG &open;
@@ -196,8 +204,12 @@ void LoopbackHttpServer::SendEndlessly(SOCKET client, const std::string &path,
     while (!m_stopping) {
         int sent = send(client, chunk.data(), static_cast<int>(chunk.size()), 0);
         if (sent > 0) {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_sent[path] += sent;
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_sent[path] += sent;
+            }
+            if (pause)
+                Sleep(pause);
             continue;
         }
         if (sent == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)

@@ -26,7 +26,7 @@ public:
         ENDLESS,      // no length, and bytes for as long as the client takes them
         ENDLESS_ANNOUNCED,  // the same after a length of ANNOUNCED_BYTES
         REDIRECT_LOOP,      // 302 to the same path, again and again
-        ENDLESS_HEADERS,    // 200, then header lines for as long as the client takes them
+        ENDLESS_HEADERS,    // 200, then header lines, paced, for as long as the client takes them
     };
 
     static const unsigned long long ANNOUNCED_BYTES = 1073741824;
@@ -60,9 +60,10 @@ private:
     bool SendAll(SOCKET client, const char *data, size_t length);
     // Waits until the client closes its end or the server stops.
     void WaitForClientToGo(SOCKET client);
-    // Sends the chunk again and again until the client goes or the server
-    // stops, counting the bytes for the path.
-    void SendEndlessly(SOCKET client, const std::string &path, const std::string &chunk);
+    // Sends the chunk again and again, pausing after each send, until the
+    // client goes or the server stops, counting the bytes for the path.
+    void SendEndlessly(SOCKET client, const std::string &path, const std::string &chunk,
+                       DWORD pause = 0);
     volatile LONG m_endlessOpen = 0;
 
     SOCKET m_listener = INVALID_SOCKET;

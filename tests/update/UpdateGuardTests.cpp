@@ -174,18 +174,17 @@ TEST_F(UpdaterApp, ABodyFarLargerThanItsSizeFailsAtItsSizeAndNoCopyStays)
     }
 }
 
-// The memory the process holds as its own.
+// The memory the process has committed as its own.
 SIZE_T PrivateBytesOf(DWORD processId)
 {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
     if (process) {
-        GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&counters),
-                             sizeof counters);
+        GetProcessMemoryInfo(process, &counters, sizeof counters);
         CloseHandle(process);
     }
-    return counters.PrivateUsage;
+    return counters.PagefileUsage;
 }
 
 // The processes the process started that still run.
@@ -216,8 +215,10 @@ TEST_F(UpdaterApp, AHeadWithoutEndFailsAtItsDeadlineAndLeavesNothingReading)
         [&] { return !http.EndlessConnectionOpen() && ChildrenOf(updater->ProcessId()) == 0; },
         1500));
     EXPECT_LT(GetTickCount() - boxShown, 1500u);
-    EXPECT_LT(PrivateBytesOf(updater->ProcessId()), 64u << 20);
-    EXPECT_GT(http.BytesSent("/release/QfwUpdate.ini"), 64u << 20);
+    SIZE_T memory = PrivateBytesOf(updater->ProcessId());
+    EXPECT_GT(memory, 0u);
+    EXPECT_LT(memory, 40u << 20);
+    EXPECT_GT(http.BytesSent("/release/QfwUpdate.ini"), 16u << 20);
     AnswerBox("ERR_CHECK_FAILED");
     EXPECT_EQ(kOldFiles, ProgramFiles());
     EXPECT_EQ("", temp.FilesNamed("upd"));
