@@ -74,10 +74,7 @@ TEST_F(UpdateClose, WhileProgramsAreStoppedTheCloseComesWithinASecondAndAConsole
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.mode);
-        EndProcessesNamed("qfw.exe");
-        UpdateTestFolder::RemoveTree(program.Path());
-        CreateDirectoryA(program.Path().c_str(), nullptr);
-        Publish();
+        StartOver();
         program.Write("standin.mode", row.mode);
         StartConsole();
         RunUntil([&] {

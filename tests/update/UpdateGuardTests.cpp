@@ -49,15 +49,23 @@ void ExpectClosedAtOnceAndAConsoleRunning(UpdaterApp &test, HWND dialog, DWORD c
     EXPECT_EQ(test.installed.Text(), UpdateTestFolder::Read(test.program.File("QfwUpdate.ini")));
 }
 
+// Starts the stand-in console in the mode and the updater, and waits until
+// the run has asked the console to quit; the updater's dialog.
+HWND RunUntilTheConsoleIsAsked(UpdaterApp &test, const char *mode)
+{
+    test.LayOutProgramFolder();
+    test.program.Write("standin.mode", mode);
+    test.StartConsole();
+    HWND dialog = test.StartUpdater();
+    EXPECT_TRUE(test.WaitForStepText(dialog, "STEP_STOP_EXX"));
+    EXPECT_TRUE(StandinLogReads(test.program.Path(), "start A, exit-request A"));
+    return dialog;
+}
+
 TEST_F(UpdaterApp, EscapeWhileTheConsoleDoesNotAnswerClosesAtOnceAndAConsoleRunsAtTheEnd)
 {
     Publish();
-    LayOutProgramFolder();
-    program.Write("standin.mode", "hang");
-    StartConsole();
-    HWND dialog = StartUpdater();
-    ASSERT_TRUE(WaitForStepText(dialog, "STEP_STOP_EXX"));
-    ASSERT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A"));
+    HWND dialog = RunUntilTheConsoleIsAsked(*this, "hang");
     SaveTestScreen(dialog, "stopping-programs");
     BringToFront(dialog);
     DWORD start = GetTickCount();
@@ -78,18 +86,10 @@ TEST_F(UpdaterApp, AnyCloseWhileTheConsoleIsQuittingLeavesAConsoleRunning)
     } rows[] = {{ESCAPE, "escape"}, {CLOSE_BOX, "close-box"}, {SECOND_UPDATER, "second-updater"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EndProcessesNamed("qfw.exe");
-        UpdateTestFolder::RemoveTree(program.Path());
-        CreateDirectoryA(program.Path().c_str(), nullptr);
-        Publish();
-        LayOutProgramFolder();
+        StartOver();
         // Takes long to go once its window has gone; a console started
         // meanwhile would find it and end at once.
-        program.Write("standin.mode", "linger single");
-        StartConsole();
-        HWND dialog = StartUpdater();
-        ASSERT_TRUE(WaitForStepText(dialog, "STEP_STOP_EXX"));
-        ASSERT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A"));
+        HWND dialog = RunUntilTheConsoleIsAsked(*this, "linger single");
         ASSERT_TRUE(PumpUntil([&] { return !console->WindowWithProperty(CONSOLE_INSTANCE_MARKER); },
                               10000));
         ASSERT_TRUE(console->Running());
