@@ -1,13 +1,14 @@
 #include "DownloadJob.h"
 #include "ConsoleMessages.h"
 #include "DownloadProgress.h"
-#include "HttpFetch.h"
+#include "FetchProcess.h"
 
 #include <urlmon.h>
 
 DownloadJob::DownloadJob(HWND window, HANDLE stopEvent, const CString &url, ULONG maxBytes,
                          UINT serial)
-    : window(window), stopEvent(nullptr), url(url), maxBytes(maxBytes), serial(serial)
+    : window(window), stopEvent(nullptr), giveUpEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      url(url), maxBytes(maxBytes), serial(serial)
 {
     // The steps' event may be gone before a download that was let go ends.
     DuplicateHandle(GetCurrentProcess(), stopEvent, GetCurrentProcess(), &this->stopEvent, 0,
@@ -20,6 +21,14 @@ DownloadJob::~DownloadJob()
         DeleteFileA(result);
     if (stopEvent)
         CloseHandle(stopEvent);
+    if (giveUpEvent)
+        CloseHandle(giveUpEvent);
+}
+
+void DownloadJob::GiveUp()
+{
+    if (giveUpEvent)
+        SetEvent(giveUpEvent);
 }
 
 namespace {
@@ -69,7 +78,8 @@ void DownloadJob::Run()
     };
     FetchLimits limits = {maxBytes, DOWNLOAD_QUIET_LIMIT, DOWNLOAD_BASE_TIME,
                           DOWNLOAD_SLOWEST_RATE};
-    bool whole = FetchUrl(url, file, limits, progress) == FETCH_DONE && MarkForDeletion(file, false);
+    bool whole = FetchInOwnProcess(url, file, limits, progress, giveUpEvent) == FETCH_DONE &&
+                 MarkForDeletion(file, false);
     CloseHandle(file);
     if (whole)
         result = copy;

@@ -5,6 +5,9 @@
 // copy, and what it still sends carries a serial the steps no longer answer
 // to.
 //
+// The fetch itself runs in a process of its own (FetchProcess.h), so that a
+// download the steps give up ends at once, its connection with it.
+//
 // The job owns the copy it fetches: it makes it, and it deletes it when the
 // job goes, whatever became of the download. Until the copy is whole it is
 // marked for deletion with its handle, so that even a process that ends
@@ -27,9 +30,13 @@ struct DownloadJob {
 
     // Fetches the url into a new copy; on success the result names it.
     void Run();
+    // Ends the fetch at once, as failed; its thread then ends within a
+    // fraction of a second.
+    void GiveUp();
 
     HWND window;        // receives the progress and the end
     HANDLE stopEvent;   // the job's own handle to the event that aborts it
+    HANDLE giveUpEvent; // set once the job is given up
     CString url;
     ULONG maxBytes;     // a longer body fails the download
     UINT serial;        // the wParam of every message the download sends

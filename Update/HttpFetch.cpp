@@ -226,9 +226,7 @@ FetchResult CFetch::ReadBody(HINTERNET request)
         return FETCH_FAILED;
     // The body may take the time it needs at the slowest rate worth waiting
     // for.
-    long long expected = announced >= 0 ? announced : m_limits.maxBytes;
-    long long deadline = m_limits.baseTime + expected * 1000 / m_limits.slowestRate;
-    m_deadline = deadline > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(deadline);
+    m_deadline = FetchDeadline(m_limits, announced);
     ULONG shownLength = announced > 0 ? static_cast<ULONG>(announced) : 0;
 
     std::vector<char> buffer(kChunk);
@@ -260,6 +258,13 @@ FetchResult CFetch::ReadBody(HINTERNET request)
 }
 
 } // namespace
+
+DWORD FetchDeadline(const FetchLimits &limits, long long announced)
+{
+    long long expected = announced >= 0 ? announced : limits.maxBytes;
+    long long deadline = limits.baseTime + expected * 1000 / limits.slowestRate;
+    return deadline > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(deadline);
+}
 
 bool IsFetchableAddress(const CString &url)
 {

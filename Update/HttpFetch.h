@@ -32,6 +32,12 @@ typedef std::function<bool(ULONG received, ULONG announced)> FetchProgress;
 FetchResult FetchUrl(const CString &url, HANDLE file, const FetchLimits &limits,
                      const FetchProgress &progress);
 
+// The time a fetch may take once the answer's head has come, in
+// milliseconds from its start: the base time (all the head may take) plus
+// the time the body needs at the slowest rate, for the announced length or,
+// with none (-1), for the most it may be.
+DWORD FetchDeadline(const FetchLimits &limits, long long announced);
+
 // Whether the address is one a fetch follows: http or https with a host.
 bool IsFetchableAddress(const CString &url);
 

@@ -7,6 +7,10 @@
 namespace {
 
 const DWORD kQuitAnswerWait = 10000;
+// How long a console's window may take to answer when asked whether it runs,
+// and how often a console on its way out is looked at.
+const DWORD kRunningAnswerWait = 1000;
+const DWORD kQuitLookPeriod = 100;
 
 enum Place { OUTSIDE, INSIDE, UNKNOWN };
 
@@ -191,4 +195,42 @@ BOOL RestartMainProgram(const CString &folder)
     return StartAndWait(program);
 }
 
-void StartMainProgram(const CString &folder) { Start(folder + "QFW.exe"); }
+namespace {
+
+enum ConsoleState { CONSOLE_GONE, CONSOLE_QUITTING, CONSOLE_RUNNING };
+
+// A console that still holds its mutex but whose marked window is gone or
+// does not answer is quitting: a console started now would find the mutex
+// and end at once.
+ConsoleState ConsoleStateNow()
+{
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, CONSOLE_INSTANCE_MARKER);
+    if (!mutex)
+        return CONSOLE_GONE;
+    CloseHandle(mutex);
+    HWND window = FindWindowWithProperty(CONSOLE_INSTANCE_MARKER, [](HWND) { return true; });
+    DWORD_PTR answer = 0;
+    if (window && SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                      kRunningAnswerWait, &answer))
+        return CONSOLE_RUNNING;
+    return CONSOLE_QUITTING;
+}
+
+} // namespace
+
+BOOL BringConsoleBack(const CString &folder)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        ConsoleState state = ConsoleStateNow();
+        if (state == CONSOLE_RUNNING)
+            return TRUE;
+        if (state == CONSOLE_GONE)
+            return RestartMainProgram(folder);
+        if (GetTickCount() - start >= CONSOLE_QUIT_WAIT) {
+            EndProgram(folder, "qfw.exe");
+            return RestartMainProgram(folder);
+        }
+        Sleep(kQuitLookPeriod);
+    }
+}

@@ -32,9 +32,18 @@ BOOL AskToQuit(const CString &folder, LPCSTR fileName, LPCSTR name, UINT message
 // property.
 BOOL IsConsoleRunning();
 
+// How long a console asked to quit may take to go before it is ended.
+const DWORD CONSOLE_QUIT_WAIT = 20000;
+
+// After the console was asked to quit: sees a console running. The console
+// still runs when it holds its mutex and its marked window answers (it
+// declined the request, or was never asked). Otherwise it is on its way
+// out, or hung: it is waited for until its mutex goes, then started again;
+// one that still holds its mutex after CONSOLE_QUIT_WAIT is ended, as the
+// stop step ends a program that does not quit, and started again. TRUE
+// when a console runs at the end.
+BOOL BringConsoleBack(const CString &folder);
+
 // Starts folder + "QFW.exe" and waits for the console to run, twice at
 // most. TRUE when it runs.
 BOOL RestartMainProgram(const CString &folder);
-
-// Starts folder + "QFW.exe" without waiting for it.
-void StartMainProgram(const CString &folder);

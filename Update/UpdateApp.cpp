@@ -1,7 +1,10 @@
 #include "UpdateApp.h"
 #include "ConsoleMessages.h"
+#include "FetchProcess.h"
 #include "UpdateDialog.h"
 #include "UpdateMarkers.h"
+
+#include <cstring>
 
 namespace {
 
@@ -26,6 +29,11 @@ CUpdateApp::CUpdateApp() {}
 
 BOOL CUpdateApp::InitInstance()
 {
+    // Started by the updater to fetch a file: no dialog, no mutex.
+    LPCSTR commandLine = m_lpCmdLine ? m_lpCmdLine : "";
+    size_t switchLength = strlen(FETCH_SWITCH);
+    if (strncmp(commandLine, FETCH_SWITCH, switchLength) == 0 && commandLine[switchLength] == ' ')
+        ExitProcess(static_cast<UINT>(RunFetchProcess(commandLine + switchLength + 1)));
     m_hMutex = CreateMutexA(NULL, FALSE, UPDATE_INSTANCE_MARKER);
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         if (HWND running = FindRunningUpdater()) {

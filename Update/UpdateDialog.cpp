@@ -43,6 +43,12 @@ CUpdateDialog::CUpdateDialog(CWnd *pParent)
 {
 }
 
+CUpdateDialog::~CUpdateDialog()
+{
+    if (m_steps)
+        m_steps->WaitAtExit();
+}
+
 CRect CUpdateDialog::Placement(int cxFullScreen, int cyFullScreen, int cyCaption)
 {
     int height = cyCaption + kClientHeight;

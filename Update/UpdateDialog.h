@@ -16,6 +16,9 @@ class CUpdateDialog : public CDialog, public IUpdateView
 {
 public:
     explicit CUpdateDialog(CWnd *pParent = NULL);
+    // The program ends with the dialog: a console the run stopped is seen
+    // running again first.
+    ~CUpdateDialog() override;
 
     // The dialog's place and size on a screen of the given full-screen
     // metrics; x, y, width, height.

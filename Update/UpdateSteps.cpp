@@ -53,20 +53,20 @@ const ULONG kDescriptionMaxBytes = 4 * 1024 * 1024;
 const DWORD kDownloadStopWait = 1000;
 // How long a close waits for a worker that has been told of it.
 const DWORD kWorkerCloseWait = 1000;
+// How long the program's end waits for the run's last worker: one still
+// asking the console to quit, then seeing it back.
+const DWORD kWorkerExitWait = 90000;
 const UINT kDownloadWatchPeriod = 250;
 
 // Waits for a thread while answering the messages other threads send to
 // this one: the download thread sends its progress to the dialog. TRUE
 // when the thread ended within the time.
-bool WaitAnsweringSends(HANDLE thread, DWORD milliseconds = INFINITE)
+bool WaitAnsweringSends(HANDLE thread, DWORD milliseconds)
 {
     DWORD start = GetTickCount();
     for (;;) {
-        DWORD left = INFINITE;
-        if (milliseconds != INFINITE) {
-            DWORD spent = GetTickCount() - start;
-            left = spent < milliseconds ? milliseconds - spent : 0;
-        }
+        DWORD spent = GetTickCount() - start;
+        DWORD left = spent < milliseconds ? milliseconds - spent : 0;
         DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, left, QS_SENDMESSAGE);
         if (woken != WAIT_OBJECT_0 + 1)
             return woken == WAIT_OBJECT_0;
@@ -103,7 +103,7 @@ CUpdateSteps::~CUpdateSteps()
     StopDownloadAndWait();
     // A worker that holds the steps last ends them itself.
     if (GetCurrentThreadId() != m_workerId)
-        WaitForWorker(INFINITE);
+        WaitForWorker(kWorkerExitWait);
     if (m_worker)
         CloseHandle(m_worker);
 }
@@ -175,7 +175,7 @@ void CUpdateSteps::RunStep()
             m_step = 12;
             Post(WM_UPDATE_STEP);
         } else {
-            StartWorker(PickMirrorWorker);
+            StartWorker(&CUpdateSteps::PickMirrorWorker);
         }
         break;
     case 9:
@@ -212,7 +212,7 @@ void CUpdateSteps::RunStep()
     case 16:
         ShowStep();
         m_programsAsked = true;
-        StartWorker(StopProgramsWorker);
+        StartWorker(&CUpdateSteps::StopProgramsWorker);
         break;
     case 17:
         m_step = 19;
@@ -222,9 +222,8 @@ void CUpdateSteps::RunStep()
     case 22:
         // The box waits for the console the run stopped, which is started
         // again off this thread: the dialog answers meanwhile.
-        if (ConsoleRestartDue()) {
-            m_consoleRestarted = true;
-            StartWorker(RestartWorker);
+        if (ClaimConsoleReturn()) {
+            StartWorker(&CUpdateSteps::RestartWorker);
         } else {
             ShowStep();
         }
@@ -232,18 +231,18 @@ void CUpdateSteps::RunStep()
     case 19:
         ShowStep();
         if (m_ok)
-            StartWorker(BackupInstallWorker);
+            StartWorker(&CUpdateSteps::BackupInstallWorker);
         else
             EndRun();
         break;
     case 23:
         ShowStep();
-        StartWorker(ClearWorker);
+        StartWorker(&CUpdateSteps::ClearWorker);
         break;
     case 24:
         ShowStep();
-        m_consoleRestarted = true;
-        StartWorker(RestartWorker);
+        ClaimConsoleReturn();
+        StartWorker(&CUpdateSteps::RestartWorker);
         break;
     default:
         break;
@@ -440,15 +439,9 @@ void CUpdateSteps::PlaceFetchedFile()
     m_manifest.RefreshEntry(entry);
 }
 
-bool CUpdateSteps::ConsoleRestartDue() const { return m_programsAsked && !m_consoleRestarted; }
-
-void CUpdateSteps::StartStoppedConsole()
+bool CUpdateSteps::ClaimConsoleReturn()
 {
-    if (!ConsoleRestartDue())
-        return;
-    m_consoleRestarted = true;
-    if (!IsConsoleRunning())
-        StartMainProgram(m_dir);
+    return m_programsAsked && InterlockedExchange(&m_consoleReturnClaimed, TRUE) == FALSE;
 }
 
 // Downloads.
@@ -526,7 +519,7 @@ void CUpdateSteps::OnTimer(UINT_PTR id)
     // and the step that waited for it goes on without it; or it ends as
     // stopped.
     m_stopEvent.SetEvent();
-    ReleaseDownloadThread(stopOverdue ? 0 : kDownloadStopWait);
+    ReleaseDownloadThread(kDownloadStopWait);
     m_job.reset();
     if (stopOverdue) {
         m_stopNoted = TRUE;
@@ -538,6 +531,9 @@ void CUpdateSteps::OnTimer(UINT_PTR id)
 void CUpdateSteps::ReleaseDownloadThread(DWORD milliseconds)
 {
     KillTimer(m_window, DOWNLOAD_WATCH_TIMER);
+    // Whatever it still does is given up: its thread ends at once.
+    if (m_job)
+        m_job->GiveUp();
     m_stopAsked = false;
     CWinThread *thread = m_downloadThread;
     m_downloadThread = nullptr;
@@ -554,14 +550,6 @@ void CUpdateSteps::ReleaseDownloadThread(DWORD milliseconds)
 // Workers.
 
 namespace {
-
-// What a worker's parameter holds.
-typedef std::shared_ptr<CUpdateSteps> HeldSteps;
-
-std::unique_ptr<HeldSteps> TakeSteps(LPVOID parameter)
-{
-    return std::unique_ptr<HeldSteps>(static_cast<HeldSteps *>(parameter));
-}
 
 // The entries of a list, each once.
 std::vector<ManifestProgram> DistinctPrograms(const std::vector<ManifestProgram> &programs)
@@ -583,13 +571,21 @@ std::vector<ManifestProgram> DistinctPrograms(const std::vector<ManifestProgram>
 
 } // namespace
 
-void CUpdateSteps::StartWorker(AFX_THREADPROC procedure)
+// What a worker thread is started with.
+struct CUpdateSteps::WorkerStart {
+    std::shared_ptr<CUpdateSteps> steps;
+    Work work;
+};
+
+void CUpdateSteps::StartWorker(Work work)
 {
-    auto *held = new HeldSteps(shared_from_this());
+    // One worker at a time: the last one is past its final post already.
+    WaitForWorker(kWorkerCloseWait);
+    auto *start = new WorkerStart{shared_from_this(), work};
     CWinThread *thread =
-        AfxBeginThread(procedure, held, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+        AfxBeginThread(RunWorker, start, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!thread) {
-        delete held;
+        delete start;
         return;
     }
     if (m_worker)
@@ -600,6 +596,18 @@ void CUpdateSteps::StartWorker(AFX_THREADPROC procedure)
     m_workerId = thread->m_nThreadID;
     m_workerBusy = TRUE;
     thread->ResumeThread();
+}
+
+UINT __cdecl CUpdateSteps::RunWorker(LPVOID parameter)
+{
+    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart *>(parameter));
+    CUpdateSteps &steps = *start->steps;
+    (steps.*start->work)();
+    // A close that came while it worked, once the close no longer waits for
+    // it, leaves the console the run stopped to this thread.
+    if (steps.WaitForClose(0) && steps.ClaimConsoleReturn())
+        BringConsoleBack(steps.m_dir);
+    return 0;
 }
 
 bool CUpdateSteps::WaitForClose(DWORD milliseconds) const
@@ -614,70 +622,59 @@ void CUpdateSteps::FinishWorker(int nextStep)
     Post(WM_UPDATE_STEP);
 }
 
-UINT __cdecl CUpdateSteps::PickMirrorWorker(LPVOID parameter)
+void CUpdateSteps::PickMirrorWorker()
 {
-    HeldSteps held = *TakeSteps(parameter);
-    CUpdateSteps &steps = *held;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    const std::vector<CString> &mirrors = steps.m_manifest.m_mirrors;
-    steps.m_mirror = mirrors[std::rand() % mirrors.size()];
-    steps.FinishWorker(9);
-    return 0;
+    m_mirror = m_manifest.m_mirrors[std::rand() % m_manifest.m_mirrors.size()];
+    FinishWorker(9);
 }
 
-UINT __cdecl CUpdateSteps::StopProgramsWorker(LPVOID parameter)
+void CUpdateSteps::StopProgramsWorker()
 {
-    HeldSteps held = *TakeSteps(parameter);
-    CUpdateSteps &steps = *held;
     // A program named twice is asked once; and once the dialog closes, no
     // program is asked, waited for or ended any more.
-    const std::vector<ManifestProgram> programs =
-        DistinctPrograms(steps.m_manifest.m_serverPrograms);
+    const std::vector<ManifestProgram> programs = DistinctPrograms(m_manifest.m_serverPrograms);
     for (const ManifestProgram &program : programs) {
-        if (steps.WaitForClose(0))
-            return 0;
+        if (WaitForClose(0))
+            return;
         if (!program.MName.IsEmpty())
-            AskToQuit(steps.m_dir, program.FileName, program.MName, program.MID);
+            AskToQuit(m_dir, program.FileName, program.MName, program.MID);
     }
     // A program without a file name cannot be told from any other: it is
     // never waited for or ended.
-    auto anyRunning = [&programs, &steps]() {
+    auto anyRunning = [&programs, this]() {
         for (const ManifestProgram &program : programs) {
-            if (IsProgramRunning(steps.m_dir, program.FileName))
+            if (IsProgramRunning(m_dir, program.FileName))
                 return true;
         }
         return false;
     };
     for (int i = 0; i < 10 && anyRunning(); ++i) {
-        if (steps.WaitForClose(1000))
-            return 0;
+        if (WaitForClose(1000))
+            return;
     }
     for (const ManifestProgram &program : programs) {
-        if (steps.WaitForClose(0))
-            return 0;
-        if (IsProgramRunning(steps.m_dir, program.FileName))
-            EndProgram(steps.m_dir, program.FileName, steps.m_closeEvent);
+        if (WaitForClose(0))
+            return;
+        if (IsProgramRunning(m_dir, program.FileName))
+            EndProgram(m_dir, program.FileName, m_closeEvent);
     }
-    steps.FinishWorker(anyRunning() ? 18 : 17);
-    return 0;
+    FinishWorker(anyRunning() ? 18 : 17);
 }
 
-UINT __cdecl CUpdateSteps::BackupInstallWorker(LPVOID parameter)
+void CUpdateSteps::BackupInstallWorker()
 {
-    HeldSteps held = *TakeSteps(parameter);
-    CUpdateSteps &steps = *held;
-    InterlockedExchange(&steps.m_step, 20);
-    steps.Post(WM_SHOW_STEP);
-    if (!steps.BackUp() || !steps.MarkInstallUnderWay()) {
-        DeleteTree(steps.m_dir + "UpdateBack");
-        steps.FinishWorker(22);
-        return 0;
+    InterlockedExchange(&m_step, 20);
+    Post(WM_SHOW_STEP);
+    if (!BackUp() || !MarkInstallUnderWay()) {
+        DeleteTree(m_dir + "UpdateBack");
+        FinishWorker(22);
+        return;
     }
     Sleep(1500);
-    InterlockedExchange(&steps.m_step, 21);
-    steps.Post(WM_SHOW_STEP);
-    steps.Install();
-    return 0;
+    InterlockedExchange(&m_step, 21);
+    Post(WM_SHOW_STEP);
+    Install();
 }
 
 bool CUpdateSteps::BackUp()
@@ -732,31 +729,24 @@ void CUpdateSteps::ForgetFilesLeftAlone(const std::vector<CString> &paths)
     m_manifest.WriteLocal();
 }
 
-UINT __cdecl CUpdateSteps::RestartWorker(LPVOID parameter)
+void CUpdateSteps::RestartWorker()
 {
-    HeldSteps held = *TakeSteps(parameter);
-    CUpdateSteps &steps = *held;
     // Step 24 starts the console of the new release and learns whether it
-    // runs; a box step starts the one it stopped, unless it runs already.
-    int step = steps.m_step;
+    // runs; a box step, or a close, sees back the one the run stopped.
+    bool running = BringConsoleBack(m_dir) != FALSE;
+    int step = m_step;
     if (step == 24)
-        step = RestartMainProgram(steps.m_dir) ? 27 : 26;
-    else if (!IsConsoleRunning())
-        RestartMainProgram(steps.m_dir);
-    InterlockedExchange(&steps.m_step, step);
-    InterlockedExchange(&steps.m_workerBusy, FALSE);
-    steps.Post(WM_SHOW_STEP);
-    return 0;
+        step = running ? 27 : 26;
+    InterlockedExchange(&m_step, step);
+    InterlockedExchange(&m_workerBusy, FALSE);
+    Post(WM_SHOW_STEP);
 }
 
-UINT __cdecl CUpdateSteps::ClearWorker(LPVOID parameter)
+void CUpdateSteps::ClearWorker()
 {
-    HeldSteps held = *TakeSteps(parameter);
-    CUpdateSteps &steps = *held;
-    DeleteTree(steps.m_dir + "UpdateTemp");
+    DeleteTree(m_dir + "UpdateTemp");
     Sleep(1500);
-    steps.FinishWorker(24);
-    return 0;
+    FinishWorker(24);
 }
 
 // Closing.
@@ -774,12 +764,15 @@ bool CUpdateSteps::RequestClose()
     m_closing = true;
     m_closeEvent.SetEvent();
     StopDownloadAndWait();
-    WaitForWorker(kWorkerCloseWait);
-    // A console the run stopped is started again, but not waited for.
-    if (m_step < 19)
-        StartStoppedConsole();
+    // A console the run stopped is seen back off this thread, by a worker
+    // still busy when it ends, or else by one of its own; the dialog goes
+    // at once, and the program's end waits for it.
+    if (WaitForWorker(kWorkerCloseWait) && ClaimConsoleReturn())
+        StartWorker(&CUpdateSteps::RestartWorker);
     return true;
 }
+
+void CUpdateSteps::WaitAtExit() { WaitForWorker(kWorkerExitWait); }
 
 void CUpdateSteps::StopDownloadAndWait()
 {
@@ -789,8 +782,7 @@ void CUpdateSteps::StopDownloadAndWait()
     ReleaseDownloadThread(kDownloadStopWait);
 }
 
-void CUpdateSteps::WaitForWorker(DWORD milliseconds)
+bool CUpdateSteps::WaitForWorker(DWORD milliseconds)
 {
-    if (m_worker)
-        WaitAnsweringSends(m_worker, milliseconds);
+    return !m_worker || WaitAnsweringSends(m_worker, milliseconds);
 }

@@ -51,10 +51,16 @@ public:
     // The dialog is asked to close. Stops a download and the worker of the
     // run, waiting for each a second at most while keeping the dialog's
     // sent messages moving; a worker still busy then goes on alone and does
-    // nothing more. Once the install has begun the close waits for the
-    // run's end instead (FALSE: the dialog stays and gets WM_UPDATE_CLOSE
-    // then). TRUE: close now.
+    // nothing more but see back the console the run stopped, which
+    // otherwise a worker of its own does. Once the install has begun the
+    // close waits for the run's end instead (FALSE: the dialog stays and
+    // gets WM_UPDATE_CLOSE then). TRUE: close now.
     bool RequestClose();
+
+    // Before the program ends, once the dialog has gone: waits for the
+    // run's last worker, which may still be seeing the console back (its
+    // own waits are bounded; this one too).
+    void WaitAtExit();
 
     static const DWORD DOWNLOAD_STALL_LIMIT = DOWNLOAD_QUIET_LIMIT + 5000;
     static const UINT_PTR DOWNLOAD_WATCH_TIMER = 0x5701;
@@ -92,21 +98,24 @@ private:
     BOOL NextDownload(CString &url);
     void FetchNextOrFinish();
     void PlaceFetchedFile();
-    // The run stopped the console and has not started it again.
-    bool ConsoleRestartDue() const;
-    // Starts it again, when it does not run, without waiting for it.
-    void StartStoppedConsole();
+    // TRUE once, for the one thread that is to see back the console the run
+    // asked to quit.
+    bool ClaimConsoleReturn();
     void EndRun();
 
-    // Workers, started with a new shared pointer to this object as their
-    // parameter, which they delete when they end.
-    static UINT __cdecl PickMirrorWorker(LPVOID steps);
-    static UINT __cdecl StopProgramsWorker(LPVOID steps);
-    static UINT __cdecl BackupInstallWorker(LPVOID steps);
-    static UINT __cdecl ClearWorker(LPVOID steps);
-    // Starts the console and shows the step that follows (steps 18, 22, 24).
-    static UINT __cdecl RestartWorker(LPVOID steps);
-    void StartWorker(AFX_THREADPROC procedure);
+    // Workers: each runs on a thread of its own that holds the steps until
+    // it ends.
+    typedef void (CUpdateSteps::*Work)();
+    struct WorkerStart;
+    void PickMirrorWorker();
+    void StopProgramsWorker();
+    void BackupInstallWorker();
+    void ClearWorker();
+    // Sees the console running and shows the step that follows (steps 18,
+    // 22, 24, and after a close).
+    void RestartWorker();
+    void StartWorker(Work work);
+    static UINT __cdecl RunWorker(LPVOID start);
     // The worker's last act: the next step, and the message that runs it.
     void FinishWorker(int nextStep);
     bool BackUp();
@@ -117,7 +126,8 @@ private:
     // The download thread is done with, waiting at most the time for its
     // end; one that outlives the wait is let go and deletes itself.
     void ReleaseDownloadThread(DWORD milliseconds);
-    void WaitForWorker(DWORD milliseconds);
+    // TRUE when no worker runs, or it ended within the time.
+    bool WaitForWorker(DWORD milliseconds);
     // A worker's wait: TRUE when the dialog closes within the time.
     bool WaitForClose(DWORD milliseconds) const;
     void Post(UINT message);
@@ -150,7 +160,7 @@ private:
     CEvent m_closeEvent{FALSE, TRUE};  // set once the dialog closes
 
     bool m_programsAsked = false;      // step 16 has run
-    bool m_consoleRestarted = false;
+    volatile LONG m_consoleReturnClaimed = FALSE;
     bool m_backupKept = false;         // a failed install could not restore it all
     bool m_runEnded = false;
     bool m_closePending = false;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <psapi.h>
+#include <tlhelp32.h>
 
 namespace {
 
@@ -199,6 +201,54 @@ TEST_F(RealDownload, AStopEndsADownloadThatHearsNothingWithinTheSecond)
         EXPECT_TRUE(stopped.Steps().StopNoted());
         EXPECT_EQ(1, stopped.Steps().Step());
     }
+}
+
+// The threads of this process.
+int ThreadCount()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
+
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
+}
+
+TEST_F(RealDownload, ADownloadLetGoTakesItsThreadAndConnectionWithItAtOnce)
+{
+    // Header lines without end: the answer's head never ends, and nothing
+    // is reported while it comes, so that a stop is never seen and the
+    // watch lets the download go.
+    server.Serve("/headers.bin", "", LoopbackHttpServer::ENDLESS_HEADERS);
+    int threadsBefore = ThreadCount();
+    SIZE_T memoryBefore = PrivateBytes();
+    ASSERT_TRUE(harness.Steps().StartDownload(server.Url("/headers.bin").c_str(), ULONG_MAX));
+    ASSERT_TRUE(harness.PumpUntil([&] { return server.BytesSent("/headers.bin") > 1u << 20; },
+                                  30000));
+    EXPECT_TRUE(harness.Steps().StartDownload("http://127.0.0.1:1/other.bin", ULONG_MAX));
+    ASSERT_TRUE(harness.PumpUntil([&] { return !harness.Steps().DownloadRunning(); }, 5000));
+    DWORD letGo = GetTickCount();
+    EXPECT_TRUE(harness.PumpUntil(
+        [&] { return !server.EndlessConnectionOpen() && ThreadCount() <= threadsBefore; }, 1500))
+        << "connection open: " << server.EndlessConnectionOpen() << ", threads "
+        << ThreadCount() << " of " << threadsBefore;
+    EXPECT_LT(GetTickCount() - letGo, 1500u);
+    EXPECT_TRUE(harness.Steps().StopNoted());
+    EXPECT_TRUE(harness.Steps().DownloadResult().IsEmpty());
+    // However much the server sent, the head was held nowhere here.
+    EXPECT_GT(memoryBefore, 0u);
+    EXPECT_LT(PrivateBytes(), memoryBefore + (16u << 20));
+    EXPECT_EQ("", temp.FilesNamed("upd"));
 }
 
 TEST_F(RealDownload, AnEmptyUrlStartsNothing)

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Between two sends of header lines: never quiet long enough for a time
+// limit on silence, about a megabyte a second.
+const DWORD kHeaderPause = 50;
+
+} // namespace
+
 LoopbackHttpServer::LoopbackHttpServer()
 {
     WSADATA data;
@@ -125,6 +133,15 @@ void LoopbackHttpServer::Answer(SOCKET client)
     }
 
     const std::string &body = route.body;
+    if (route.way == ENDLESS_HEADERS) {
+        std::string line = "X-Padding: " + std::string(100, 'h') + "\r\n";
+        std::string lines;
+        while (lines.size() < 64 * 1024)
+            lines += line;
+        if (SendAll(client, "HTTP/1.1 200 OK\r\n", 17))
+            SendEndlessly(client, path, lines, kHeaderPause);
+        return;
+    }
     std::string head = route.way == NOT_FOUND       ? "HTTP/1.1 404 Not Found\r\n"
                        : route.way == REDIRECT_LOOP ? "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\n"
                                                     : "HTTP/1.1 200 OK\r\n";
@@ -162,7 +179,7 @@ void LoopbackHttpServer::Answer(SOCKET client)
         break;
     case ENDLESS:
     case ENDLESS_ANNOUNCED:
-        SendEndlessly(client, path);
+        SendEndlessly(client, path, std::string(64 * 1024, 'x'));
         break;
     case REDIRECT_LOOP:
         break;
@@ -172,18 +189,27 @@ void LoopbackHttpServer::Answer(SOCKET client)
     }
 }
 
-void LoopbackHttpServer::SendEndlessly(SOCKET client, const std::string &path)
+void LoopbackHttpServer::SendEndlessly(SOCKET client, const std::string &path,
+                                       const std::string &chunk, DWORD pause)
 {
+    struct Open {
+        volatile LONG &open;
+        explicit Open(volatile LONG &open) : open(open) { InterlockedExchange(&open, 1); }
+        ~Open() { InterlockedExchange(&open, 0); }
+    } open(m_endlessOpen);
     // Not blocking, so that a client that stops reading without going
     // cannot hold the server.
     u_long nonBlocking = 1;
     ioctlsocket(client, FIONBIO, &nonBlocking);
-    std::string chunk(64 * 1024, 'x');
     while (!m_stopping) {
         int sent = send(client, chunk.data(), static_cast<int>(chunk.size()), 0);
         if (sent > 0) {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_sent[path] += sent;
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_sent[path] += sent;
+            }
+            if (pause)
+                Sleep(pause);
             continue;
         }
         if (sent == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)

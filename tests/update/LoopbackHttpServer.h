@@ -26,6 +26,7 @@ public:
         ENDLESS,      // no length, and bytes for as long as the client takes them
         ENDLESS_ANNOUNCED,  // the same after a length of ANNOUNCED_BYTES
         REDIRECT_LOOP,      // 302 to the same path, again and again
+        ENDLESS_HEADERS,    // 200, then header lines, paced, for as long as the client takes them
     };
 
     static const unsigned long long ANNOUNCED_BYTES = 1073741824;
@@ -42,8 +43,10 @@ public:
     std::string Url(const std::string &path) const;
     // The paths asked for so far, in order.
     std::vector<std::string> Requests() const;
-    // The body bytes sent for the path so far by the endless ways.
+    // The bytes sent for the path so far by the endless ways.
     unsigned long long BytesSent(const std::string &path) const;
+    // Whether a client still holds a connection of one of the endless ways.
+    bool EndlessConnectionOpen() const { return m_endlessOpen != 0; }
 
 private:
     struct Route {
@@ -57,9 +60,11 @@ private:
     bool SendAll(SOCKET client, const char *data, size_t length);
     // Waits until the client closes its end or the server stops.
     void WaitForClientToGo(SOCKET client);
-    // Sends bytes until the client goes or the server stops, counting them
-    // for the path.
-    void SendEndlessly(SOCKET client, const std::string &path);
+    // Sends the chunk again and again, pausing after each send, until the
+    // client goes or the server stops, counting the bytes for the path.
+    void SendEndlessly(SOCKET client, const std::string &path, const std::string &chunk,
+                       DWORD pause = 0);
+    volatile LONG m_endlessOpen = 0;
 
     SOCKET m_listener = INVALID_SOCKET;
     unsigned short m_port = 0;

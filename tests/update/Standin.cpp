@@ -5,6 +5,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -89,15 +90,27 @@ std::string StandinLog(const std::string &folder)
 ::testing::AssertionResult StandinLogReads(const std::string &folder, const std::string &expected,
                                            DWORD milliseconds)
 {
+    return StandinLogReadsOneOf(folder, {expected}, milliseconds);
+}
+
+::testing::AssertionResult StandinLogReadsOneOf(const std::string &folder,
+                                                const std::vector<std::string> &expected,
+                                                DWORD milliseconds)
+{
     DWORD start = GetTickCount();
     std::string log = StandinLog(folder);
-    while (log != expected && GetTickCount() - start < milliseconds) {
+    auto expectedOne = [&] { return std::find(expected.begin(), expected.end(), log) != expected.end(); };
+    while (!expectedOne() && GetTickCount() - start < milliseconds) {
         Sleep(50);
         log = StandinLog(folder);
     }
-    if (log == expected)
+    if (expectedOne())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "standin.log reads \"" << log << "\", not \"" << expected << "\"";
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "standin.log reads \"" << log << "\", not";
+    for (const std::string &text : expected)
+        failure << " \"" << text << "\"";
+    return failure;
 }
 
 void EndProcessesNamed(const char *text)

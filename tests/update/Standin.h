@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 class ProgramCopy
 {
@@ -48,6 +49,10 @@ std::string StandinLog(const std::string &folder);
 // console that the updater starts writes its line a moment later.
 ::testing::AssertionResult StandinLogReads(const std::string &folder, const std::string &expected,
                                            DWORD milliseconds = 10000);
+// The same for a log that may come to read any of the texts.
+::testing::AssertionResult StandinLogReadsOneOf(const std::string &folder,
+                                                const std::vector<std::string> &expected,
+                                                DWORD milliseconds = 10000);
 
 // Ends every process whose lower-case name contains the text.
 void EndProcessesNamed(const char *text);

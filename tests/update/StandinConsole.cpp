@@ -7,8 +7,11 @@
 // window is made, as a console hung while hidden in the tray, "other" makes
 // it another program, with a mutex and property of its own
 // ("{zz-other-program}"), "windowless" makes it a program that runs for 20
-// seconds without ever becoming the console. It ends by itself after a
-// minute, so that no test leaves it behind.
+// seconds without ever becoming the console, "linger" takes eight seconds
+// more to end once its window has gone on the request, holding the mutex,
+// as the console closing its databases, "single" ends at once when the
+// mutex is held already, as a second console does. It ends by itself after
+// a minute, so that no test leaves it behind.
 #include "ConsoleMessages.h"
 #include "PathText.h"
 #include "UpdateMarkers.h"
@@ -23,6 +26,7 @@ namespace {
 const UINT kLifetime = 60000;
 const DWORD kFrozenTime = 50000;
 const DWORD kWindowlessTime = 20000;
+const DWORD kLingerTime = 8000;
 bool g_ignoreExit = false;
 bool g_hangOnExit = false;
 const char *g_instanceName = CONSOLE_INSTANCE_MARKER;
@@ -98,6 +102,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         return 0;
     }
     HANDLE mutex = CreateMutexA(nullptr, FALSE, g_instanceName);
+    if (GetLastError() == ERROR_ALREADY_EXISTS && mode.find("single") != std::string::npos) {
+        Log("refused");
+        return 0;
+    }
     Log("start");
 
     WNDCLASSA windowClass = {};
@@ -119,6 +127,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    if (mode.find("linger") != std::string::npos)
+        Sleep(kLingerTime);
     Log("quit");
     CloseHandle(mutex);
     return 0;

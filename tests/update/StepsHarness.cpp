@@ -42,6 +42,8 @@ StepsHarness::StepsHarness(bool runSteps) : m_runSteps(runSteps)
 
 StepsHarness::~StepsHarness()
 {
+    // As the dialog's end does.
+    m_steps->WaitAtExit();
     m_steps.reset();
     if (IsWindow(m_window))
         DestroyWindow(m_window);

@@ -1,4 +1,6 @@
 #include "ConsoleMessages.h"
+#include "ProgramControl.h"
+#include "UpdateMarkers.h"
 #include "UpdateRunFixture.h"
 
 // Closing the dialog while a thread of the run works: no thread outlives
@@ -52,29 +54,44 @@ TEST_F(UpdateClose, MidInstallTheDialogClosesAfterTheInstallAndRestart)
     EXPECT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A, quit A, start B"));
 }
 
-TEST_F(UpdateClose, WhileProgramsAreStoppedTheCloseComesWithinASecond)
+TEST_F(UpdateClose, WhileProgramsAreStoppedTheCloseComesWithinASecondAndAConsoleRunsAtTheEnd)
 {
-    // A console that ignores the request, and one that does not answer it
-    // for half a minute.
-    for (const char *mode : {"ignore", "hang"}) {
-        SCOPED_TRACE(mode);
-        EndProcessesNamed("qfw.exe");
-        UpdateTestFolder::RemoveTree(program.Path());
-        CreateDirectoryA(program.Path().c_str(), nullptr);
-        Publish();
-        program.Write("standin.mode", mode);
+    struct Row {
+        const char *mode;
+        bool windowGoes;                  // the close comes once the console's window has gone
+        bool firstRuns;                   // the console asked is the one running at the end
+        std::vector<std::string> logs;    // what the log may end as
+    } rows[] = {
+        // Ignores the request: runs on, neither ended nor asked again.
+        {"ignore", false, true, {"start A, exit-request A"}},
+        // Answers it only after half a minute: ended, or quits, and a
+        // console is started again.
+        {"hang", false, false,
+         {"start A, exit-request A, start B", "start A, exit-request A, quit A, start B"}},
+        // Takes long to go once its window has gone; a console started
+        // meanwhile would find it and end at once.
+        {"linger single", true, false, {"start A, exit-request A, quit A, start B"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.mode);
+        StartOver();
+        program.Write("standin.mode", row.mode);
         StartConsole();
-        RunUntil([this] {
+        RunUntil([&] {
             return Events("text:STEP_STOP_EXX") != "" &&
-                   StandinLog(program.Path()) == "start A, exit-request A";
+                   StandinLog(program.Path()) == "start A, exit-request A" &&
+                   (!row.windowGoes || !console->WindowWithProperty(CONSOLE_INSTANCE_MARKER));
         });
+        ASSERT_TRUE(console->Running());
         DWORD start = GetTickCount();
         EXPECT_TRUE(harness->Close());
         EXPECT_LT(GetTickCount() - start, 3000u);
-        // Neither ended nor asked again after the close, nor started twice.
-        harness->PumpUntil([] { return false; }, 1500);
-        EXPECT_TRUE(console->Running());
-        EXPECT_EQ("start A, exit-request A", StandinLog(program.Path()));
+        // What the program's end waits for: the run's threads, bounded.
+        harness.reset();
+        EXPECT_LT(GetTickCount() - start, 60000u);
+        EXPECT_TRUE(StandinLogReadsOneOf(program.Path(), row.logs));
+        EXPECT_TRUE(IsConsoleRunning());
+        EXPECT_EQ(row.firstRuns, console->Running());
         EXPECT_EQ(kOldFiles, ProgramFiles());
     }
 }

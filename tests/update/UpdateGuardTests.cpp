@@ -1,6 +1,10 @@
+#include "ProgramControl.h"
 #include "RealInput.h"
 #include "UpdaterAppFixture.h"
 #include "UpdateManifest.h"
+
+#include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 
@@ -11,25 +15,102 @@
 // time, the user's files and the window stay the user's.
 namespace {
 
-TEST_F(UpdaterApp, EscapeWhileTheConsoleDoesNotAnswerEndsTheUpdaterAtOnce)
+// A screen point of the window's close box, found as the window itself
+// tells it; {-1, -1} when none answers so.
+POINT CloseBoxOf(HWND window)
+{
+    RECT place;
+    GetWindowRect(window, &place);
+    int captionBottom = place.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    for (int y = place.top + 2; y < captionBottom; y += 2) {
+        for (int x = place.right - 2; x > place.right - 80; x -= 2) {
+            DWORD_PTR hit = 0;
+            if (SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, 2000,
+                                    &hit) &&
+                hit == HTCLOSE)
+                return {x, y};
+        }
+    }
+    return {-1, -1};
+}
+
+// The dialog goes at once, and the updater ends once a console runs again;
+// the run changed nothing.
+void ExpectClosedAtOnceAndAConsoleRunning(UpdaterApp &test, HWND dialog, DWORD closedAt,
+                                          const std::vector<std::string> &logs)
+{
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }, 5000));
+    EXPECT_LT(GetTickCount() - closedAt, 5000u);
+    EXPECT_EQ(0u, test.updater->WaitForExit(90000));
+    EXPECT_TRUE(StandinLogReadsOneOf(test.program.Path(), logs));
+    EXPECT_TRUE(IsConsoleRunning());
+    EXPECT_FALSE(test.console->Running());
+    EXPECT_EQ(kOldFiles, test.ProgramFiles());
+    EXPECT_EQ(test.installed.Text(), UpdateTestFolder::Read(test.program.File("QfwUpdate.ini")));
+}
+
+// Starts the stand-in console in the mode and the updater, and waits until
+// the run has asked the console to quit; the updater's dialog.
+HWND RunUntilTheConsoleIsAsked(UpdaterApp &test, const char *mode)
+{
+    test.LayOutProgramFolder();
+    test.program.Write("standin.mode", mode);
+    test.StartConsole();
+    HWND dialog = test.StartUpdater();
+    EXPECT_TRUE(test.WaitForStepText(dialog, "STEP_STOP_EXX"));
+    EXPECT_TRUE(StandinLogReads(test.program.Path(), "start A, exit-request A"));
+    return dialog;
+}
+
+TEST_F(UpdaterApp, EscapeWhileTheConsoleDoesNotAnswerClosesAtOnceAndAConsoleRunsAtTheEnd)
 {
     Publish();
-    LayOutProgramFolder();
-    program.Write("standin.mode", "hang");
-    StartConsole();
-    HWND dialog = StartUpdater();
-    ASSERT_TRUE(WaitForStepText(dialog, "STEP_STOP_EXX"));
-    ASSERT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A"));
+    HWND dialog = RunUntilTheConsoleIsAsked(*this, "hang");
     SaveTestScreen(dialog, "stopping-programs");
     BringToFront(dialog);
     DWORD start = GetTickCount();
     PressKey(VK_ESCAPE);
-    EXPECT_EQ(0u, updater->WaitForExit(5000));
-    EXPECT_LT(GetTickCount() - start, 3000u);
-    EXPECT_EQ(kOldFiles, ProgramFiles());
-    EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
-    // Not ended by an updater that had already gone.
-    EXPECT_TRUE(console->Running());
+    // The console that does not answer is ended, or quits, and is started
+    // again.
+    ExpectClosedAtOnceAndAConsoleRunning(
+        *this, dialog, start,
+        {"start A, exit-request A, start B", "start A, exit-request A, quit A, start B"});
+}
+
+TEST_F(UpdaterApp, AnyCloseWhileTheConsoleIsQuittingLeavesAConsoleRunning)
+{
+    enum Close { ESCAPE, CLOSE_BOX, SECOND_UPDATER };
+    const struct {
+        Close close;
+        const char *name;
+    } rows[] = {{ESCAPE, "escape"}, {CLOSE_BOX, "close-box"}, {SECOND_UPDATER, "second-updater"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StartOver();
+        // Takes long to go once its window has gone; a console started
+        // meanwhile would find it and end at once.
+        HWND dialog = RunUntilTheConsoleIsAsked(*this, "linger single");
+        ASSERT_TRUE(PumpUntil([&] { return !console->WindowWithProperty(CONSOLE_INSTANCE_MARKER); },
+                              10000));
+        ASSERT_TRUE(console->Running());
+        SaveTestScreen(dialog, (std::string("console-quitting-") + row.name).c_str());
+        DWORD start = GetTickCount();
+        if (row.close == ESCAPE) {
+            BringToFront(dialog);
+            PressKey(VK_ESCAPE);
+        } else if (row.close == CLOSE_BOX) {
+            POINT box = CloseBoxOf(dialog);
+            ASSERT_NE(-1, box.x);
+            BringToFront(dialog);
+            ClickAt(box);
+        } else {
+            ProgramCopy second(program.Path(), "Update.exe", nullptr);
+            ASSERT_TRUE(second.Launch());
+            EXPECT_EQ(0u, second.WaitForExit(10000));
+        }
+        ExpectClosedAtOnceAndAConsoleRunning(*this, dialog, start,
+                                             {"start A, exit-request A, quit A, start B"});
+    }
 }
 
 TEST_F(UpdaterApp, ADescriptionOfTenThousandFilesKeepsTheDialogAnswering)
@@ -91,6 +172,56 @@ TEST_F(UpdaterApp, ABodyFarLargerThanItsSizeFailsAtItsSizeAndNoCopyStays)
         EXPECT_EQ(0, CacheFilesNamed("core"));
         EXPECT_EQ("", temp.FilesNamed("upd"));
     }
+}
+
+// The memory the process has committed as its own.
+SIZE_T PrivateBytesOf(DWORD processId)
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (process) {
+        GetProcessMemoryInfo(process, &counters, sizeof counters);
+        CloseHandle(process);
+    }
+    return counters.PagefileUsage;
+}
+
+// The processes the process started that still run.
+int ChildrenOf(DWORD processId)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        count += entry.th32ParentProcessID == processId;
+    CloseHandle(snapshot);
+    return count;
+}
+
+TEST_F(UpdaterApp, AHeadWithoutEndFailsAtItsDeadlineAndLeavesNothingReading)
+{
+    Publish();
+    http.Serve("/release/QfwUpdate.ini", "", LoopbackHttpServer::ENDLESS_HEADERS);
+    LayOutProgramFolder();
+    ASSERT_TRUE(updater->Launch());
+    ForeignBox box;
+    ASSERT_TRUE(WaitForForeignBox(updater->ProcessId(), box, 90000));
+    DWORD boxShown = GetTickCount();
+    // While the box waits, nothing reads the head any more, and the
+    // updater never held it.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return !http.EndlessConnectionOpen() && ChildrenOf(updater->ProcessId()) == 0; },
+        1500));
+    EXPECT_LT(GetTickCount() - boxShown, 1500u);
+    SIZE_T memory = PrivateBytesOf(updater->ProcessId());
+    EXPECT_GT(memory, 0u);
+    EXPECT_LT(memory, 40u << 20);
+    EXPECT_GT(http.BytesSent("/release/QfwUpdate.ini"), 16u << 20);
+    AnswerBox("ERR_CHECK_FAILED");
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+    EXPECT_EQ("", temp.FilesNamed("upd"));
 }
 
 TEST_F(UpdaterApp, ARedirectLoopOrADownloadPastItsDeadlineFailsInABox)

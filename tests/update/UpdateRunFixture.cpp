@@ -55,6 +55,14 @@ void UpdateRunFixture::StartConsole()
     ASSERT_TRUE(console->Start());
 }
 
+void UpdateRunFixture::StartOver()
+{
+    EndProcessesNamed("qfw.exe");
+    UpdateTestFolder::RemoveTree(program.Path());
+    CreateDirectoryA(program.Path().c_str(), nullptr);
+    Publish();
+}
+
 std::string UpdateRunFixture::Run(DWORD milliseconds)
 {
     harness.reset(new StepsHarness(true));

@@ -47,6 +47,9 @@ public:
     void HoldFolderWhenChecking(const std::string &relative);
     // Starts the stand-in console from the program folder.
     void StartConsole();
+    // For the next row of a table: no console runs, the program folder is
+    // empty, and the release is published again.
+    void StartOver();
     // Runs a fresh step machine until the run ends; the steps run.
     std::string Run(DWORD milliseconds = 60000);
     std::string Events(const char *prefix) { return harness->View().Only(prefix); }
