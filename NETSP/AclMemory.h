@@ -51,6 +51,10 @@ public:
     RuleAction Evaluate(SessionRecord &record) { return Evaluate(record, &record); }
 
     BOOL Open();
+    // Gives back this process's mapping of the image and its open of the
+    // block, for the provider's unload: the image stays mapped as long as
+    // the provider is loaded.
+    void Release();
     // A read begun inside another (of the same decision) reads the version
     // the outer one entered, and only the outer EndRead leaves the gate.
     BOOL BeginRead();
