@@ -207,23 +207,8 @@ bool ReadFootprint(const std::string &output, const char *what, int &cycle, Proc
     return true;
 }
 
-class ProviderLoadCycles : public CPublisherFixture {
+class ProviderLoadCycles : public CInProcessConsoleFixture {
 protected:
-    void SetUp() override
-    {
-        CPublisherFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_provider.Load());
-        UseEmptyDatabases();
-    }
-
-    void TearDown() override
-    {
-        m_provider.StandDown();
-        CPublisherFixture::TearDown();
-        m_provider.Unload();
-    }
-
-    CInProcessProvider m_provider;
     CDrainingListener m_listener;
 };
 
