@@ -36,6 +36,10 @@ const int kSettlingCycles = 20;
 // with the base provider alone too. One image's view is about 7 MB, and the
 // exception reserve that the run-time makes at each load 19 KB.
 const SIZE_T kCommitSlack = 1u << 20;
+// Handles that the system's own libraries may hold at one moment and not at
+// another (a worker thread, its event); a handle lost in each cycle would
+// be thousands.
+const DWORD kHandleSlack = 8;
 
 // ---------------------------------------------------------------------------
 // The child.
@@ -249,7 +253,7 @@ TEST_F(ProviderLoadCycles, EveryCycleIsDecidedByTheRuleAndLeavesNothingBehind)
     EXPECT_LE(ended.Mapped, settled.Mapped) << output;
     EXPECT_EQ(settled.FreeTlsSlots, ended.FreeTlsSlots) << output;
     EXPECT_NE(0u, settled.Handles);
-    EXPECT_EQ(settled.Handles, ended.Handles) << output;
+    EXPECT_LE(ended.Handles, settled.Handles + kHandleSlack) << output;
 }
 
 } // namespace
