@@ -13,3 +13,7 @@ BOOL DeviceControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize, LPV
     return DeviceIoControl(device, code, input, inputSize, output, outputSize, bytesReturned,
                            overlapped);
 }
+
+void DeviceReleaseModule()
+{
+}

@@ -66,6 +66,12 @@ void CloseDriver()
     ForgetDevice();
 }
 
+void ReleaseDriverModule()
+{
+    CloseDriver();
+    DeviceReleaseModule();
+}
+
 BOOL DriverAddPort(WORD port)
 {
     return SendWord(IOCTL_NETVANE_ADD_PORT, port);

@@ -18,6 +18,12 @@ HANDLE OpenDriver();
 // Closes the device handle and forgets everything cached with it.
 void CloseDriver();
 
+// The module that holds these functions is being unloaded from a process
+// that goes on: closes the device handle and gives back what the device's
+// side keeps in the process for the module. No driver function may be
+// called from the module after it.
+void ReleaseDriverModule();
+
 BOOL DriverAddPort(WORD port);
 BOOL DriverRemovePort(WORD port);
 BOOL DriverStartEvents();

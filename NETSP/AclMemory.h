@@ -54,6 +54,10 @@ public:
     // going); 0 only when no image is announced or the one announced cannot
     // be mapped.
     BOOL Open();
+    // Gives back this process's mapping of the image and its open of the
+    // block, for the provider's unload: the image stays mapped as long as
+    // the provider is loaded.
+    void Release();
     // A read begun inside another (of the same decision) reads the version
     // the outer one entered, and only the outer EndRead leaves the gate.
     // EndRead tells whether what was read since the outer BeginRead is of

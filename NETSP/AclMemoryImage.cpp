@@ -108,6 +108,12 @@ void CAclMemory::DropMapping()
     m_mapped = Announcement();
 }
 
+void CAclMemory::Release()
+{
+    if (m_image.IsAttached())
+        DropMapping();
+}
+
 void *CAclMemory::Rebase(DWORD consoleAddress) const
 {
     return m_image.Rebase(consoleAddress);

@@ -16,17 +16,26 @@ private:
     CRITICAL_SECTION &m_lock;
 };
 
+// Made as the library loads, so that no first use has to make it; the
+// run-time's guard of a first use would leave a lock of its own behind at
+// each unload.
+CPendingRecvList g_pendingRecvs;
+
 } // namespace
 
 CPendingRecvList &PendingRecvs()
 {
-    static CPendingRecvList *list = new CPendingRecvList();
-    return *list;
+    return g_pendingRecvs;
 }
 
 CPendingRecvList::CPendingRecvList()
 {
     InitializeCriticalSection(&m_lock);
+}
+
+CPendingRecvList::~CPendingRecvList()
+{
+    DeleteCriticalSection(&m_lock);
 }
 
 int CPendingRecvList::IndexOf(LPWSAOVERLAPPED overlapped) const

@@ -25,6 +25,7 @@ struct PendingRecv {
 class CPendingRecvList {
 public:
     CPendingRecvList();
+    ~CPendingRecvList();
     CPendingRecvList(const CPendingRecvList &) = delete;
     CPendingRecvList &operator=(const CPendingRecvList &) = delete;
 
@@ -44,8 +45,8 @@ public:
 private:
     int IndexOf(LPWSAOVERLAPPED overlapped) const;
 
-    // Never deleted: completion routines may still run while the process
-    // unloads the provider.
+    // Deleted as the provider unloads: no completion routine of the
+    // provider can run after that, its code being gone with it.
     CRITICAL_SECTION m_lock;
     std::vector<PendingRecv> m_entries;
 };

@@ -33,13 +33,13 @@ int FindProcessEntry(DWORD processId)
     return -1;
 }
 
-// The lock is not deleted: a thread of the process may still be leaving it
-// while the provider unloads.
-int RemoveProcessEntry(DWORD processId)
+int RemoveProcessEntry(DWORD processId, bool deleteLock)
 {
     int index = FindProcessEntry(processId);
     if (index < 0 || processId == 0)
         return -1;
+    if (deleteLock)
+        DeleteCriticalSection(&g_processTable[index].DecisionLock);
     memset(&g_processTable[index], 0, sizeof g_processTable[index]);
     return 0;
 }

@@ -17,7 +17,8 @@ enum { PROCESS_TABLE_SIZE = 1024 };
 int AddProcessEntry();
 // Index of the process's entry, -1 when absent.
 int FindProcessEntry(DWORD processId);
-// Frees the process's entry (its lock is kept as it is); 0, or -1 when absent.
-int RemoveProcessEntry(DWORD processId);
+// Frees the process's entry; 0, or -1 when absent. Its lock is deleted only
+// when asked: a thread that the end of the process cut short may hold it.
+int RemoveProcessEntry(DWORD processId, bool deleteLock = false);
 // The current process's entry, or null.
 ProcessEntry *GetCurrentProcessEntry();

@@ -7,12 +7,14 @@
 #include "ProviderStartup.h"
 #include "SpiControl.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+// A detach with a reserved argument is the process ending; without one the
+// library is unloaded from a process that goes on.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH)
         AttachProcess();
     else if (reason == DLL_PROCESS_DETACH)
-        DetachProcess();
+        DetachProcess(reserved != nullptr);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include "ProcessTable.h"
 #include "ProviderControlBlock.h"
 #include "SocketFilter.h"
+#include "StaticRuntime.h"
 
 namespace {
 
@@ -52,13 +53,33 @@ void AttachProcess()
     AddProcessEntry();
 }
 
-// The socket filter's destructor, which runs after this as the library
-// unloads, closes the process's records.
-void DetachProcess()
+namespace {
+
+// The library leaves a process that goes on: everything it took there is
+// given back, so that no number of loads and unloads exhausts the process.
+// Winsock unloads it after its last clean-up, so no thread is inside it.
+void ReleaseProcess()
+{
+    SocketFilter().Release();
+    ReleaseDriverModule();
+    DeleteCriticalSection(&g_startupLock);
+    ReleaseStaticRuntime();
+}
+
+} // namespace
+
+// At the end of the process the socket filter's destructor, which runs
+// after this, closes the process's records, and the system takes back the
+// rest: a thread that the end of the process cut short may hold any lock.
+void DetachProcess(bool processEnds)
 {
     if (IsConsoleProcess())
         SocketFilter().SetWorkMode(WORK_MODE_OFF);
-    CStartupLock hold;
-    InterlockedDecrement(&ControlBlock().AttachCount);
-    RemoveProcessEntry(g_processId);
+    {
+        CStartupLock hold;
+        InterlockedDecrement(&ControlBlock().AttachCount);
+        RemoveProcessEntry(g_processId, !processEnds);
+    }
+    if (!processEnds)
+        ReleaseProcess();
 }

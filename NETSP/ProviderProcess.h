@@ -13,9 +13,11 @@ void ReadProgramPath(char (&path)[MAX_PATH]);
 const char *ProcessProgramPath();
 DWORD ProcessId();
 
-// Entry procedure steps, run by DllMain.
+// Entry procedure steps, run by DllMain. processEnds tells a detach at the
+// end of the process from the unload of the library from a process that
+// goes on.
 void AttachProcess();
-void DetachProcess();
+void DetachProcess(bool processEnds);
 
 // Held across WSPStartup.
 class CStartupLock {

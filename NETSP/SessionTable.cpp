@@ -52,9 +52,18 @@ BYTE ProtocolOfTcpPort(WORD port)
 
 CSessionTable::~CSessionTable()
 {
+    Teardown();
+}
+
+// The view is the process's own, whoever else has the provider loaded: a
+// library unloaded from a process that goes on would leave it behind.
+void CSessionTable::Teardown()
+{
     CloseAllOfProcess();
     if (ControlBlock().AttachCount == 0)
         Unmap();
+    else
+        UnmapView();
 }
 
 int CSessionTable::MapFile()
@@ -106,6 +115,12 @@ void CSessionTable::InitialiseFreeRecords()
 
 void CSessionTable::Unmap()
 {
+    UnmapView();
+    ControlBlock().SessionMapping = 0;
+}
+
+void CSessionTable::UnmapView()
+{
     if (m_view)
         UnmapViewOfFile(m_view);
     if (m_mapping)
@@ -113,7 +128,6 @@ void CSessionTable::Unmap()
     m_view = nullptr;
     m_records = nullptr;
     m_mapping = nullptr;
-    ControlBlock().SessionMapping = 0;
 }
 
 SessionRecord *CSessionTable::GetRecord(int index) const

@@ -1,8 +1,8 @@
 // The provider's access to the connection table, the shared mapping of
 // SessionRecords (see SessionRecord.h). One instance per process lives in
-// the socket filter; its destructor closes the process's records as the
-// provider unloads, and unmaps the table when no process has the provider
-// loaded any more.
+// the socket filter; as the provider unloads, its teardown (run by the
+// destructor, unless run before) closes the process's records and unmaps the
+// process's view.
 //
 // The table has no lock. A free record (Socket 0) is claimed with an
 // interlocked exchange on its Socket field; after that only the owning
@@ -25,7 +25,13 @@ public:
     // 1 when the process has a view (already or now), 0 when the mapping
     // cannot be created or mapped.
     int MapFile();
+    // Unmaps the view and closes the mapping handle; the table is reported
+    // gone (SessionMapping 0).
     void Unmap();
+    // Closes the process's records and gives back its view. The table is
+    // reported gone only when no process has the provider loaded any more:
+    // the others keep it.
+    void Teardown();
 
     // The record at the index, or null without a view or out of 0..1023.
     SessionRecord *GetRecord(int index) const;
@@ -89,6 +95,7 @@ private:
     // again: it stays what it is for the socket's life.
     static void FillLocalAddress(SessionRecord &record, bool announcePort, bool mayHaveName);
     SessionRecord *RecordForUpdate(int index, int &result) const;
+    void UnmapView();
 
     HANDLE m_mapping = nullptr;
     void *m_view = nullptr;

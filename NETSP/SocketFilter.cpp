@@ -38,6 +38,14 @@ CSocketFilter &SocketFilter()
     return g_filter;
 }
 
+// The records first: closing one withdraws its port through the driver,
+// whose handle the image's release closes.
+void CSocketFilter::Release()
+{
+    m_sessions.Teardown();
+    m_acl.Release();
+}
+
 BYTE CSocketFilter::Decide(OwnSocket &own)
 {
     m_sessions.Mirror(own.Record, own.SharedIndex, own.Socket);

@@ -3,7 +3,8 @@
 // decision whether a call may pass. One instance per process, constructed
 // when the provider is loaded and destroyed when it is unloaded; its
 // destructor destroys the decision object and then runs the connection
-// table's teardown.
+// table's teardown, which an unload from a process that goes on runs
+// before, with the release of the image (Release).
 //
 // Every AF_INET socket has a record of the process's own, which the calls
 // update and the decision reads; its record in the connection table mirrors
@@ -63,6 +64,10 @@ public:
     void CountSent(const OwnSocketRef &entry, DWORD count);
 
     void SetWorkMode(BYTE mode) { m_acl.SetWorkMode(mode); }
+
+    // The provider unloads from a process that goes on: the process's
+    // records are closed, and the table's and the image's views given back.
+    void Release();
 
 private:
     // Registers the socket in the table and keeps its own record.

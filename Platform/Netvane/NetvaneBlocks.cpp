@@ -21,7 +21,7 @@ struct BlockSection {
     DWORD Opens; // device handles of this process that hold the block
 };
 
-// This process's sections and views; changed only under CNetvaneLock.
+// This module's sections and views; changed only under CNetvaneLock.
 BlockSection g_sections[kMaxSections];
 void *g_views[kMaxViews];
 
@@ -163,4 +163,20 @@ DWORD EndBlock(NetvaneRequest &request)
     handle.BlockGeneration = 0;
     handle.ConsoleMapped = 0;
     return 0;
+}
+
+// The driver's own record of the block is left as it is: the console's
+// release ends a block, and its console may be another process.
+void ReleaseNetvaneBlocks()
+{
+    for (void *&view : g_views) {
+        if (view)
+            UnmapViewOfFile(view);
+        view = nullptr;
+    }
+    for (BlockSection &entry : g_sections) {
+        if (entry.Section)
+            CloseHandle(entry.Section);
+        entry = BlockSection();
+    }
 }

@@ -88,3 +88,15 @@ BOOL DeviceControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize, LPV
     *bytesReturned = returned;
     return TRUE;
 }
+
+// The blocks and names change under the emulator's lock, whose own view
+// goes last.
+void DeviceReleaseModule()
+{
+    {
+        CNetvaneLock lock;
+        ReleaseNetvaneBlocks();
+        ReleaseNetvaneNameList();
+    }
+    ReleaseNetvaneSections();
+}

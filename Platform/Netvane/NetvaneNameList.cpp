@@ -12,7 +12,7 @@ struct NameListEntry {
     char Name[NETVANE_NAME_LENGTH];
 };
 
-// One chain per process, rewritten by each request.
+// One chain per module, rewritten by each request.
 NameListEntry *g_chain;
 
 const NetvaneName *FindName(const NetvaneNames &names, DWORD address)
@@ -65,4 +65,11 @@ DWORD LookupNameRequest(NetvaneRequest &request)
     if (length > request.OutputSize)
         length = request.OutputSize;
     return WriteOutput(request, name->Name, length);
+}
+
+void ReleaseNetvaneNameList()
+{
+    if (g_chain)
+        HeapFree(GetProcessHeap(), 0, g_chain);
+    g_chain = nullptr;
 }

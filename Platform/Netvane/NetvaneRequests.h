@@ -32,6 +32,12 @@ DWORD FreeBlockRequest(NetvaneRequest &request);
 // mapped it as the console and it is the current one.
 DWORD EndBlock(NetvaneRequest &request);
 
+// Unmaps the module's views of blocks and closes its sections of them, for
+// the module's unload, under CNetvaneLock.
+void ReleaseNetvaneBlocks();
+
 // The host-name requests (NetvaneNameList.cpp).
 DWORD GetNameListRequest(NetvaneRequest &request);
 DWORD LookupNameRequest(NetvaneRequest &request);
+// Frees the module's chain of names, for the module's unload.
+void ReleaseNetvaneNameList();

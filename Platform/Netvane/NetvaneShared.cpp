@@ -2,54 +2,83 @@
 
 namespace {
 
+// A named section of the state and this module's handle and view of it.
+// The handle is kept with the view: under Wine a section's name lasts only
+// as long as a handle of it does, and a view alone does not keep it.
+struct SharedSection {
+    const char *Name;
+    DWORD Size;
+    HANDLE Mapping;
+    void *View;
+};
+
+enum { SECTION_CONTROL, SECTION_RING, SECTION_TABLES, SECTION_NAMES, SECTION_LOCK, SECTION_COUNT };
+
+SharedSection g_shared[SECTION_COUNT] = {
+    {"NetvaneEmulator.Control", sizeof(NetvaneControlState), nullptr, nullptr},
+    {"NetvaneEmulator.Ring", sizeof(NetvaneRing), nullptr, nullptr},
+    {"NetvaneEmulator.Tables", sizeof(NetvaneTables), nullptr, nullptr},
+    {"NetvaneEmulator.Names", sizeof(NetvaneNames), nullptr, nullptr},
+    {"NetvaneEmulator.Lock", sizeof(NetvaneLockState), nullptr, nullptr},
+};
+
 SRWLOCK g_mapLock = SRWLOCK_INIT;
 
-// Maps the named section once; the mapping handle and view are kept for the
-// life of the process, so the state outlives any one caller.
-void *MapShared(const char *name, DWORD size, void *&cache)
-{
-    AcquireSRWLockExclusive(&g_mapLock);
-    if (!cache) {
-        HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                            size, name);
-        if (section) {
-            cache = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, size);
-            if (!cache)
-                CloseHandle(section);
-        }
-    }
-    void *view = cache;
-    ReleaseSRWLockExclusive(&g_mapLock);
-    return view;
-}
-
+// Maps the named section once, so that the state outlives any one caller,
+// until the module gives its views back.
 template <class T>
-T *Section(const char *name)
+T *Section(int id)
 {
-    static void *cache;
-    return static_cast<T *>(MapShared(name, sizeof(T), cache));
+    SharedSection &section = g_shared[id];
+    AcquireSRWLockExclusive(&g_mapLock);
+    if (!section.View) {
+        HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                            section.Size, section.Name);
+        section.View = mapping ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, section.Size) : nullptr;
+        if (section.View)
+            section.Mapping = mapping;
+        else if (mapping)
+            CloseHandle(mapping);
+    }
+    void *view = section.View;
+    ReleaseSRWLockExclusive(&g_mapLock);
+    return static_cast<T *>(view);
 }
 
 } // namespace
 
 NetvaneControlState *NetvaneControlSection()
 {
-    return Section<NetvaneControlState>("NetvaneEmulator.Control");
+    return Section<NetvaneControlState>(SECTION_CONTROL);
 }
 
 NetvaneRing *NetvaneRingSection()
 {
-    return Section<NetvaneRing>("NetvaneEmulator.Ring");
+    return Section<NetvaneRing>(SECTION_RING);
 }
 
 NetvaneTables *NetvaneTablesSection()
 {
-    return Section<NetvaneTables>("NetvaneEmulator.Tables");
+    return Section<NetvaneTables>(SECTION_TABLES);
 }
 
 NetvaneNames *NetvaneNamesSection()
 {
-    return Section<NetvaneNames>("NetvaneEmulator.Names");
+    return Section<NetvaneNames>(SECTION_NAMES);
+}
+
+void ReleaseNetvaneSections()
+{
+    AcquireSRWLockExclusive(&g_mapLock);
+    for (SharedSection &section : g_shared) {
+        if (section.View) {
+            UnmapViewOfFile(section.View);
+            CloseHandle(section.Mapping);
+        }
+        section.View = nullptr;
+        section.Mapping = nullptr;
+    }
+    ReleaseSRWLockExclusive(&g_mapLock);
 }
 
 namespace {
@@ -66,7 +95,7 @@ bool ThreadHasEnded(DWORD threadId)
 
 } // namespace
 
-CNetvaneLock::CNetvaneLock() : m_state(Section<NetvaneLockState>("NetvaneEmulator.Lock"))
+CNetvaneLock::CNetvaneLock() : m_state(Section<NetvaneLockState>(SECTION_LOCK))
 {
     if (!m_state)
         return;

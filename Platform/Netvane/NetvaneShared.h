@@ -78,12 +78,17 @@ struct NetvaneNames {
     NetvaneName Entries[NETVANE_NAME_ENTRIES];
 };
 
-// The sections, mapped once per process for its whole life; null only when
-// the system refuses the mapping.
+// The sections, mapped once per module that links the emulator and kept
+// until the module is unloaded; null only when the system refuses the
+// mapping.
 NetvaneControlState *NetvaneControlSection();
 NetvaneRing *NetvaneRingSection();
 NetvaneTables *NetvaneTablesSection();
 NetvaneNames *NetvaneNamesSection();
+
+// Unmaps the module's views of the sections (the lock's included), for the
+// module's unload: no emulator call may be under way or follow.
+void ReleaseNetvaneSections();
 
 // The registry key whose presence means the driver is installed.
 #define NETVANE_SERVICE_KEY "SYSTEM\\CurrentControlSet\\Services\\Netvane"

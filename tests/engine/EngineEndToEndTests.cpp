@@ -87,21 +87,12 @@ private:
     mutable volatile LONG m_answered = 0;
 };
 
-class EngineEndToEnd : public CPublisherFixture {
+class EngineEndToEnd : public CInProcessConsoleFixture {
 protected:
-    void SetUp() override
-    {
-        CPublisherFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(m_provider.Load());
-        UseEmptyDatabases();
-    }
-
     void TearDown() override
     {
         CSessionMonitor::Stop();
-        m_provider.StandDown();
-        CPublisherFixture::TearDown();
-        m_provider.Unload();
+        CInProcessConsoleFixture::TearDown();
     }
 
     // The console as it runs once its start-up is done.
@@ -141,8 +132,6 @@ protected:
         EXPECT_EQ(0, page.Answered());
         EXPECT_EQ(received, listener.Received());
     }
-
-    CInProcessProvider m_provider;
 };
 
 TEST_F(EngineEndToEnd, AnAnswerOfPassLetsTheConnectionThrough)

@@ -74,3 +74,25 @@ private:
     HMODULE m_module = nullptr;
     SpiIoControlProc m_entry = nullptr;
 };
+
+// This program as the console over empty databases of its program folder,
+// with QFW.DLL bound in process: the fixture of tests whose programs go
+// through the provider.
+class CInProcessConsoleFixture : public CPublisherFixture {
+protected:
+    void SetUp() override
+    {
+        CPublisherFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(m_provider.Load());
+        UseEmptyDatabases();
+    }
+
+    void TearDown() override
+    {
+        m_provider.StandDown();
+        CPublisherFixture::TearDown();
+        m_provider.Unload();
+    }
+
+    CInProcessProvider m_provider;
+};

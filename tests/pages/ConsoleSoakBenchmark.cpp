@@ -32,6 +32,7 @@
 #include <FirewallTypes.h>
 #include <MonitorPageIds.h>
 #include <NetvaneControl.h>
+#include <ProcessFootprint.h>
 #include <ProgramFolderFixture.h>
 #include <ProgramLogs.h>
 #include <ProgramsRuleLib.h>
@@ -138,49 +139,10 @@ int TreeImageCount(HANDLE console, DWORD consoleId, HWND main)
     return static_cast<int>(images);
 }
 
-// The system's handle table, where the process's own count is not kept
-// (Wine answers 0 for it).
-struct SystemHandle {
-    ULONG OwnerPid;
-    BYTE ObjectType;
-    BYTE Flags;
-    USHORT Value;
-    PVOID Object;
-    ULONG Access;
-};
-struct SystemHandles {
-    ULONG Count;
-    SystemHandle Handles[1];
-};
-typedef LONG(WINAPI *QuerySystemInformation)(ULONG, PVOID, ULONG, PULONG);
-
-DWORD HandleCount(HANDLE console, DWORD consoleId)
-{
-    DWORD count = 0;
-    if (GetProcessHandleCount(console, &count) && count)
-        return count;
-    auto query = reinterpret_cast<QuerySystemInformation>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query)
-        return 0;
-    std::vector<BYTE> buffer(1 << 20);
-    ULONG needed = 0;
-    const ULONG kSystemHandleInformation = 16;
-    while (query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) < 0) {
-        if (buffer.size() >= (64u << 20))
-            return 0;
-        buffer.resize(buffer.size() * 2);
-    }
-    const SystemHandles &table = *reinterpret_cast<const SystemHandles *>(buffer.data());
-    for (ULONG i = 0; i < table.Count; ++i)
-        count += table.Handles[i].OwnerPid == consoleId;
-    return count;
-}
-
 Figures Measure(HANDLE console, DWORD consoleId, HWND main)
 {
     Figures figures;
-    figures.Handles = HandleCount(console, consoleId);
+    figures.Handles = ProcessHandleCount(console, consoleId);
     figures.Gdi = GetGuiResources(console, GR_GDIOBJECTS);
     figures.User = GetGuiResources(console, GR_USEROBJECTS);
     PROCESS_MEMORY_COUNTERS_EX memory = {};

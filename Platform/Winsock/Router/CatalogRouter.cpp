@@ -35,6 +35,8 @@ CCatalogRouter::~CCatalogRouter()
         int error = 0;
         if (entry.Started && entry.StartError == 0)
             entry.Procedures.lpWSPCleanup(&error);
+        if (entry.Library)
+            FreeLibrary(entry.Library);
     }
 }
 
@@ -64,12 +66,12 @@ int CCatalogRouter::Start(Entry &entry)
     DWORD length = ExpandEnvironmentStringsA(entry.Item.LibraryPath, path, sizeof path);
     if (length == 0 || length > sizeof path)
         return entry.StartError;
-    HMODULE library = LoadLibraryA(path);
-    if (!library)
+    entry.Library = LoadLibraryA(path);
+    if (!entry.Library)
         return entry.StartError;
     // void (*)() is the type that any procedure address may pass through.
-    LPWSPSTARTUP startup =
-        reinterpret_cast<LPWSPSTARTUP>(reinterpret_cast<void (*)()>(GetProcAddress(library, "WSPStartup")));
+    LPWSPSTARTUP startup = reinterpret_cast<LPWSPSTARTUP>(
+        reinterpret_cast<void (*)()>(GetProcAddress(entry.Library, "WSPStartup")));
     if (!startup)
         return entry.StartError;
 

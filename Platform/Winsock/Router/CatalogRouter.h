@@ -16,7 +16,8 @@
 class CCatalogRouter {
 public:
     CCatalogRouter() = default;
-    // Calls WSPCleanup of every provider it started.
+    // Calls WSPCleanup of every provider it started and unloads the
+    // provider's library, as Winsock does at the process's last clean-up.
     ~CCatalogRouter();
     CCatalogRouter(const CCatalogRouter &) = delete;
     CCatalogRouter &operator=(const CCatalogRouter &) = delete;
@@ -49,7 +50,8 @@ private:
     struct Entry {
         PackedCatalogItem Item;
         bool Started;
-        int StartError; // the provider's WSPStartup result, once started
+        HMODULE Library; // loaded for the start, unloaded with the router
+        int StartError;  // the provider's WSPStartup result, once started
         WSPPROC_TABLE Procedures;
     };
 
