@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "PathText.h"
 #include "ProgramName.h"
 
 namespace {
@@ -139,6 +140,27 @@ TEST(ProgramName, NamesTheRunningProgram)
     std::string held;
     ASSERT_TRUE(HeldAs(path, held));
     EXPECT_EQ(held, name);
+}
+
+// A library in a folder that the code page cannot hold: the console finds
+// its program folder, and the provider beside it, so, and by that name the
+// files there open.
+TEST(ProgramName, GivesTheFolderOfAModuleThatTheCodePageCannotHold)
+{
+    CFileInFolder place(L"\xD55C\xAD6D");
+    ASSERT_TRUE(place.Ready());
+    const std::wstring library = place.Path().substr(0, place.Path().rfind(L'\\') + 1) + L"TcpipBase.dll";
+    wchar_t built[MAX_PATH] = L"";
+    MultiByteToWideChar(CP_ACP, 0, GetModuleDir(nullptr, false) + "TcpipBase.dll", -1, built, MAX_PATH);
+    ASSERT_TRUE(CopyFileW(built, library.c_str(), FALSE));
+    HMODULE module = LoadLibraryW(library.c_str());
+    ASSERT_NE(nullptr, module);
+    const CString folder = GetModuleDir(module, false);
+    const CString path = GetModuleDir(module, true);
+    FreeLibrary(module);
+    DeleteFileW(library.c_str());
+    EXPECT_FALSE(IsUnheldProgramName(path)) << (LPCTSTR)path;
+    EXPECT_TRUE(IdentityOf(place.Path()) == IdentityOf((std::string(folder) + "app.exe").c_str())) << (LPCTSTR)folder;
 }
 
 } // namespace
