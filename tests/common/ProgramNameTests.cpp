@@ -6,46 +6,41 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <ForeignFolder.h>
 #include "PathText.h"
 #include "ProgramName.h"
 
 namespace {
 
-// A file in a folder of the given name, under a temp folder of the test's;
-// both gone with the object.
-class CFileInFolder {
+// A copy of this program as app.exe in a folder of the temp folder whose
+// name starts with the given one.
+class CFileInFolder : public CForeignFolder {
 public:
     explicit CFileInFolder(const wchar_t *folderName)
+        : CForeignFolder(TempFolder(), UniqueName(folderName), ThisProgram(), L"app.exe")
+    {
+    }
+    const std::wstring &Path() const { return File(); }
+
+private:
+    static std::wstring TempFolder()
     {
         wchar_t temp[MAX_PATH] = L"";
         GetTempPathW(MAX_PATH, temp);
-        m_parent = std::wstring(temp) + L"qfw-name-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                   std::to_wstring(InterlockedIncrement(&s_count));
-        m_folder = m_parent + L"\\" + folderName;
-        m_file = m_folder + L"\\app.exe";
-        CreateDirectoryW(m_parent.c_str(), nullptr);
-        CreateDirectoryW(m_folder.c_str(), nullptr);
-        HANDLE file = CreateFileW(m_file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        m_ready = file != INVALID_HANDLE_VALUE;
-        if (m_ready)
-            CloseHandle(file);
+        return temp;
     }
-    ~CFileInFolder()
+    static std::wstring UniqueName(const wchar_t *name)
     {
-        DeleteFileW(m_file.c_str());
-        RemoveDirectoryW(m_folder.c_str());
-        RemoveDirectoryW(m_parent.c_str());
+        static LONG count = 0;
+        return std::wstring(name) + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(InterlockedIncrement(&count));
     }
-    CFileInFolder(const CFileInFolder &) = delete;
-    CFileInFolder &operator=(const CFileInFolder &) = delete;
-
-    bool Ready() const { return m_ready; }
-    const std::wstring &Path() const { return m_file; }
-
-private:
-    static inline LONG s_count = 0;
-    std::wstring m_parent, m_folder, m_file;
-    bool m_ready = false;
+    static std::wstring ThisProgram()
+    {
+        wchar_t path[MAX_PATH] = L"";
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        return path;
+    }
 };
 
 // The file's identity on its volume, or zeros when it cannot be opened.
@@ -149,18 +144,18 @@ TEST(ProgramName, GivesTheFolderOfAModuleThatTheCodePageCannotHold)
 {
     CFileInFolder place(L"\xD55C\xAD6D");
     ASSERT_TRUE(place.Ready());
-    const std::wstring library = place.Path().substr(0, place.Path().rfind(L'\\') + 1) + L"TcpipBase.dll";
-    wchar_t built[MAX_PATH] = L"";
-    MultiByteToWideChar(CP_ACP, 0, GetModuleDir(nullptr, false) + "TcpipBase.dll", -1, built, MAX_PATH);
-    ASSERT_TRUE(CopyFileW(built, library.c_str(), FALSE));
-    HMODULE module = LoadLibraryW(library.c_str());
+    CForeignFolder beside(place.Folder() + L"\\", L"lib",
+                          CForeignFolder::Wide(std::string(GetModuleDir(nullptr, false)) + "TcpipBase.dll"),
+                          L"TcpipBase.dll");
+    ASSERT_TRUE(beside.Ready());
+    HMODULE module = LoadLibraryW(beside.File().c_str());
     ASSERT_NE(nullptr, module);
     const CString folder = GetModuleDir(module, false);
     const CString path = GetModuleDir(module, true);
     FreeLibrary(module);
-    DeleteFileW(library.c_str());
     EXPECT_FALSE(IsUnheldProgramName(path)) << (LPCTSTR)path;
-    EXPECT_TRUE(IdentityOf(place.Path()) == IdentityOf((std::string(folder) + "app.exe").c_str())) << (LPCTSTR)folder;
+    EXPECT_TRUE(IdentityOf(place.Path()) == IdentityOf((std::string(folder) + "..\\app.exe").c_str()))
+        << (LPCTSTR)folder;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ClientRun.h"
 #include "ProgramPageFixture.h"
 
+#include <ForeignFolder.h>
 #include <InProcessProvider.h>
 #include <PathText.h>
 #include <ProgramQueryDialog.h>
@@ -204,35 +205,21 @@ TEST_F(QueryEndToEnd, AnAnswerNotRememberedDecidesOnceAndTheNextRunAsksAgain)
 namespace {
 
 // A copy of the client in a folder of the test's whose name the code page
-// cannot hold; gone with the object.
-class CClientInForeignFolder {
+// cannot hold.
+class CClientInForeignFolder : public CForeignFolder {
 public:
     CClientInForeignFolder(const std::string &parent, const wchar_t *folderName)
+        : CForeignFolder(Wide(parent), folderName, Wide(TestFolder() + "wsclient.exe"), L"wsclient.exe")
     {
-        wchar_t wideParent[MAX_PATH] = L"";
-        MultiByteToWideChar(CP_ACP, 0, parent.c_str(), -1, wideParent, MAX_PATH);
-        m_folder = std::wstring(wideParent) + folderName;
-        m_program = m_folder + L"\\wsclient.exe";
-        wchar_t client[MAX_PATH] = L"";
-        MultiByteToWideChar(CP_ACP, 0, (TestFolder() + "wsclient.exe").c_str(), -1, client, MAX_PATH);
-        m_ready = CreateDirectoryW(m_folder.c_str(), NULL) && CopyFileW(client, m_program.c_str(), FALSE);
     }
-    ~CClientInForeignFolder()
-    {
-        DeleteFileW(m_program.c_str());
-        RemoveDirectoryW(m_folder.c_str());
-    }
-    CClientInForeignFolder(const CClientInForeignFolder &) = delete;
-    CClientInForeignFolder &operator=(const CClientInForeignFolder &) = delete;
 
-    bool Ready() const { return m_ready; }
-    const std::wstring &Program() const { return m_program; }
+    const std::wstring &Program() const { return File(); }
     // The path in the code page as it reads there, every letter it cannot
     // hold a '?'.
     std::string CodePagePath() const
     {
         char path[MAX_PATH] = "";
-        WideCharToMultiByte(CP_ACP, 0, m_program.c_str(), -1, path, MAX_PATH, NULL, NULL);
+        WideCharToMultiByte(CP_ACP, 0, File().c_str(), -1, path, MAX_PATH, NULL, NULL);
         return path;
     }
     // Its short path in the code page, or "" when it has none there.
@@ -241,16 +228,11 @@ public:
         wchar_t wide[MAX_PATH] = L"";
         char path[MAX_PATH] = "";
         BOOL lost = FALSE;
-        if (GetShortPathNameW(m_program.c_str(), wide, MAX_PATH) == 0 ||
+        if (GetShortPathNameW(File().c_str(), wide, MAX_PATH) == 0 ||
             WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, NULL, &lost) == 0 || lost)
             return "";
         return path;
     }
-
-private:
-    std::wstring m_folder;
-    std::wstring m_program;
-    bool m_ready = false;
 };
 
 } // namespace
