@@ -30,9 +30,11 @@ struct OwnSocket {
     // Bound, connected or accepted: a TCP socket has a local name only then.
     bool MayHaveName = false;
     // Closes of the socket under way; it stays raised once one succeeded.
+    // Changed by interlocked steps under the list's lock; an aligned read
+    // of it is whole.
     volatile LONG Closes = 0;
 
-    bool BeingClosed() const { return InterlockedCompareExchange(const_cast<LONG *>(&Closes), 0, 0) != 0; }
+    bool BeingClosed() const { return Closes != 0; }
 };
 
 typedef std::shared_ptr<OwnSocket> OwnSocketRef;
