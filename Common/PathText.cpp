@@ -1,4 +1,6 @@
 #include "PathText.h"
+
+#include "ProgramName.h"
 #include "StringCodePage.h"
 
 namespace {
@@ -75,19 +77,15 @@ bool NamesADevice(LPCTSTR path)
            base[3] <= '9';
 }
 
-// The module's path, however long: the buffer grows until the path fits,
-// so it is never cut short and always terminated.
+// The module's path, however long, never cut short, and named as the
+// programs are named (ProgramName.h): a folder whose name the code page
+// cannot hold is given by its short path, which opens the same files.
 CString ModulePath(HMODULE module)
 {
+    const DWORD size = 2 * 32768; // the longest path, two bytes a letter
     CString path;
-    for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
-        DWORD length = GetModuleFileNameA(module, path.GetBuffer(size), size);
-        if (length < size) {
-            path.ReleaseBuffer(static_cast<int>(length));
-            return path;
-        }
-        path.ReleaseBuffer(0);
-    }
+    ModuleProgramName(module, path.GetBuffer(size), size);
+    path.ReleaseBuffer();
     return path;
 }
 

@@ -1,9 +1,12 @@
 // Which processes the provider leaves alone: the registered console and a
-// few system programs.
+// few system programs. Their paths are named as the program's own path is
+// (see ProgramName.h), so that a path that the code page cannot hold
+// compares by the same name, and one that has no such name matches none.
 #include "AclMemory.h"
 #include "PathEquals.h"
 #include "ProviderProcess.h"
 #include <OsVersion.h>
+#include <ProgramName.h>
 #include <cstring>
 
 namespace {
@@ -22,7 +25,7 @@ const char *const kNtExempt[] = {
 };
 
 // The registered console's process id, or its path byte for byte; an empty
-// path names no program.
+// path names no program, nor does one that names no file.
 // On 64-bit Windows a 32-bit process runs the system's own 32-bit programs
 // from the WoW64 system folder, which it knows by the system folder's name
 // (file access there is redirected). Gives the path under that name, or as it
@@ -55,7 +58,8 @@ bool IsRegisteredConsole(const ProviderControlBlock &control, const char *consol
 {
     if (GetCurrentProcessId() == control.ConsoleProcessId)
         return true;
-    return consolePath[0] && strncmp(programPath, consolePath, CONSOLE_PATH_SIZE) == 0;
+    return consolePath[0] && !IsUnheldProgramName(consolePath) &&
+           strncmp(programPath, consolePath, CONSOLE_PATH_SIZE) == 0;
 }
 
 } // namespace
@@ -95,11 +99,15 @@ BOOL CAclMemory::IsExemptProcess()
 BOOL CAclMemory::MatchExemptList(const char *const *list, const char *path, int count)
 {
     for (int i = 0; i < count; ++i) {
-        char expanded[MAX_PATH];
-        DWORD length = ExpandEnvironmentStringsA(list[i], expanded, sizeof expanded);
-        if (length == 0 || length > sizeof expanded)
+        wchar_t entry[MAX_PATH], expanded[MAX_PATH];
+        if (MultiByteToWideChar(CP_ACP, 0, list[i], -1, entry, MAX_PATH) == 0)
             continue;
-        if (PathEqualsNoCase(expanded, path))
+        DWORD length = ExpandEnvironmentStringsW(entry, expanded, MAX_PATH);
+        if (length == 0 || length > MAX_PATH)
+            continue;
+        char name[MAX_PATH];
+        ProgramNameOfPath(expanded, name, sizeof name);
+        if (PathEqualsNoCase(name, path))
             return TRUE;
     }
     return FALSE;

@@ -7,28 +7,35 @@
 
 namespace {
 
-// Once the next provider has closed the socket, another thread may get its
-// handle value at once: the filter has forgotten it by then.
+// While the next provider closes the socket, calls of other threads on it
+// are refused; once it has closed it, another thread may get its handle
+// value at once, and the socket that has it then keeps its own entry.
 int WSPAPI FilterCloseSocket(SOCKET s, LPINT lpErrno)
 {
     CSocketFilter &filter = SocketFilter();
-    const CSocketFilter::Closing closing = filter.ForgetSocket(s);
+    const CSocketFilter::Closing closing = filter.BeginClose(s);
     int result = g_nextProcedures.lpWSPCloseSocket(s, lpErrno);
-    if (result != 0) {
-        filter.OnCloseFailed(closing);
+    filter.EndClose(closing, result == 0);
+    if (result != 0)
         WSASetLastError(*lpErrno);
-        return result;
-    }
-    filter.OnCloseSocket(closing);
-    return 0;
+    return result;
 }
 
-// A refused socket is closed like any other, record included.
-int Refuse(SOCKET s, int error, LPINT lpErrno)
+// The error of a refused call: a call on a socket that is being closed
+// fails as on a closed socket.
+int RefusalError(BYTE verdict, int error)
+{
+    return verdict == VERDICT_CLOSING ? WSAENOTSOCK : error;
+}
+
+// A refused socket is closed like any other, record included; one that is
+// being closed already is left to that close.
+int Refuse(SOCKET s, BYTE verdict, int error, LPINT lpErrno)
 {
     int ignored = 0;
-    FilterCloseSocket(s, &ignored);
-    *lpErrno = error;
+    if (verdict != VERDICT_CLOSING)
+        FilterCloseSocket(s, &ignored);
+    *lpErrno = RefusalError(verdict, error);
     return SOCKET_ERROR;
 }
 
@@ -38,18 +45,22 @@ SOCKET WSPAPI FilterAccept(SOCKET s, sockaddr *addr, LPINT addrlen, LPCONDITIONP
                            DWORD_PTR callbackData, LPINT lpErrno)
 {
     SOCKET accepted = g_nextProcedures.lpWSPAccept(s, addr, addrlen, condition, callbackData, lpErrno);
-    if (accepted == INVALID_SOCKET || SocketFilter().OnAccept(s, accepted) == ACTION_PASS)
+    if (accepted == INVALID_SOCKET)
         return accepted;
-    Refuse(accepted, WSAECONNREFUSED, lpErrno);
+    BYTE verdict = SocketFilter().OnAccept(s, accepted);
+    if (verdict == ACTION_PASS)
+        return accepted;
+    Refuse(accepted, verdict, WSAECONNREFUSED, lpErrno);
     return INVALID_SOCKET;
 }
 
 int WSPAPI FilterBind(SOCKET s, const sockaddr *name, int namelen, LPINT lpErrno)
 {
     int result = g_nextProcedures.lpWSPBind(s, name, namelen, lpErrno);
-    if (result != 0 || SocketFilter().OnBind(s, name, namelen) == ACTION_PASS)
+    if (result != 0)
         return result;
-    return Refuse(s, WSAENOTSOCK, lpErrno);
+    BYTE verdict = SocketFilter().OnBind(s, name, namelen);
+    return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAENOTSOCK, lpErrno);
 }
 
 int WSPAPI FilterCleanup(LPINT lpErrno)
@@ -61,8 +72,9 @@ int WSPAPI FilterCleanup(LPINT lpErrno)
 int WSPAPI FilterConnect(SOCKET s, const sockaddr *name, int namelen, LPWSABUF callerData,
                          LPWSABUF calleeData, LPQOS sqos, LPQOS gqos, LPINT lpErrno)
 {
-    if (SocketFilter().OnConnect(s, name, namelen) != ACTION_PASS) {
-        *lpErrno = WSAECONNREFUSED;
+    BYTE verdict = SocketFilter().OnConnect(s, name, namelen);
+    if (verdict != ACTION_PASS) {
+        *lpErrno = RefusalError(verdict, WSAECONNREFUSED);
         return SOCKET_ERROR;
     }
     return g_nextProcedures.lpWSPConnect(s, name, namelen, callerData, calleeData, sqos, gqos, lpErrno);
@@ -71,9 +83,10 @@ int WSPAPI FilterConnect(SOCKET s, const sockaddr *name, int namelen, LPWSABUF c
 int WSPAPI FilterListen(SOCKET s, int backlog, LPINT lpErrno)
 {
     int result = g_nextProcedures.lpWSPListen(s, backlog, lpErrno);
-    if (result != 0 || SocketFilter().OnListen(s) == ACTION_PASS)
+    if (result != 0)
         return result;
-    return Refuse(s, WSAENOTSOCK, lpErrno);
+    BYTE verdict = SocketFilter().OnListen(s);
+    return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAENOTSOCK, lpErrno);
 }
 
 DWORD CountOf(LPDWORD count)
@@ -106,9 +119,9 @@ void CALLBACK RecvCompletionHook(DWORD error, DWORD transferred, LPWSAOVERLAPPED
                                            transferred)
                        : filter.OnRecv(pending.Socket, pending.FirstBuffer, transferred);
     if (verdict != ACTION_PASS) {
-        int ignored = 0;
-        FilterCloseSocket(pending.Socket, &ignored);
-        error = WSAECONNABORTED;
+        int refusal = 0;
+        Refuse(pending.Socket, verdict, WSAECONNABORTED, &refusal);
+        error = refusal;
     }
     if (pending.Completion)
         pending.Completion(error, transferred, overlapped, flags);
@@ -148,9 +161,8 @@ int WSPAPI FilterRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received,
     }
     if (result == SOCKET_ERROR)
         return result;
-    if (SocketFilter().OnRecv(s, pending.FirstBuffer, CountOf(received)) != ACTION_PASS)
-        return Refuse(s, WSAECONNABORTED, lpErrno);
-    return result;
+    BYTE verdict = SocketFilter().OnRecv(s, pending.FirstBuffer, CountOf(received));
+    return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAECONNABORTED, lpErrno);
 }
 
 int WSPAPI FilterRecvFrom(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received, LPDWORD flags,
@@ -168,9 +180,8 @@ int WSPAPI FilterRecvFrom(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD recei
     }
     if (result == SOCKET_ERROR)
         return result;
-    if (SocketFilter().OnRecvFrom(s, from, fromlen, pending.FirstBuffer, CountOf(received)) != ACTION_PASS)
-        return Refuse(s, WSAECONNABORTED, lpErrno);
-    return result;
+    BYTE verdict = SocketFilter().OnRecvFrom(s, from, fromlen, pending.FirstBuffer, CountOf(received));
+    return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAECONNABORTED, lpErrno);
 }
 
 // The decision comes first, so that a refused send transmits nothing; the
@@ -180,8 +191,9 @@ int WSPAPI FilterSend(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD sent, DWO
                       LPWSATHREADID thread, LPINT lpErrno)
 {
     OwnSocketRef entry;
-    if (SocketFilter().OnSend(s, FirstBuffer(buffers, count), &entry) != ACTION_PASS)
-        return Refuse(s, WSAECONNABORTED, lpErrno);
+    BYTE verdict = SocketFilter().OnSend(s, FirstBuffer(buffers, count), &entry);
+    if (verdict != ACTION_PASS)
+        return Refuse(s, verdict, WSAECONNABORTED, lpErrno);
     int result = g_nextProcedures.lpWSPSend(s, buffers, count, sent, flags, overlapped, completion, thread,
                                             lpErrno);
     if (result == 0)
@@ -194,8 +206,9 @@ int WSPAPI FilterSendTo(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD sent, D
                         LPWSATHREADID thread, LPINT lpErrno)
 {
     OwnSocketRef entry;
-    if (SocketFilter().OnSendTo(s, to, tolen, FirstBuffer(buffers, count), &entry) != ACTION_PASS)
-        return Refuse(s, WSAECONNABORTED, lpErrno);
+    BYTE verdict = SocketFilter().OnSendTo(s, to, tolen, FirstBuffer(buffers, count), &entry);
+    if (verdict != ACTION_PASS)
+        return Refuse(s, verdict, WSAECONNABORTED, lpErrno);
     int result = g_nextProcedures.lpWSPSendTo(s, buffers, count, sent, flags, to, tolen, overlapped, completion,
                                               thread, lpErrno);
     if (result == 0)

@@ -20,6 +20,9 @@ private:
 
 COwnSockets::COwnSockets()
 {
+    m_closed.Socket = INVALID_SOCKET;
+    m_closed.SharedIndex = -1;
+    m_closed.Closes = 1;
     InitializeCriticalSection(&m_lock);
 }
 
@@ -52,23 +55,32 @@ OwnSocketRef COwnSockets::Find(SOCKET s)
     return found == m_sockets.end() ? nullptr : found->second;
 }
 
-OwnSocketRef COwnSockets::Remove(SOCKET s)
+void COwnSockets::Forget(SOCKET s)
+{
+    CHold hold(m_lock);
+    m_sockets.erase(s);
+}
+
+OwnSocketRef COwnSockets::BeginClose(SOCKET s)
 {
     CHold hold(m_lock);
     auto found = m_sockets.find(s);
-    if (found == m_sockets.end())
+    if (found == m_sockets.end() || found->second.get() == &m_closed)
         return nullptr;
-    OwnSocketRef entry = found->second;
-    m_sockets.erase(found);
-    return entry;
+    InterlockedIncrement(&found->second->Closes);
+    return found->second;
 }
 
-bool COwnSockets::Restore(const OwnSocketRef &entry)
+bool COwnSockets::EndClose(const OwnSocketRef &entry, bool closed)
 {
-    try {
-        CHold hold(m_lock);
-        return m_sockets.emplace(entry->Socket, entry).second;
-    } catch (const std::bad_alloc &) {
-        return false;
+    CHold hold(m_lock);
+    auto found = m_sockets.find(entry->Socket);
+    const bool listed = found != m_sockets.end() && found->second == entry;
+    if (!closed) {
+        InterlockedDecrement(&entry->Closes);
+        return listed;
     }
+    if (listed)
+        found->second = Closed();
+    return false;
 }

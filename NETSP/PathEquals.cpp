@@ -1,5 +1,7 @@
 #include "PathEquals.h"
 
+#include <ProgramName.h>
+
 namespace {
 
 char FoldAscii(char c)
@@ -11,6 +13,8 @@ char FoldAscii(char c)
 
 BOOL PathEqualsNoCase(const char *a, const char *b, UINT codePage)
 {
+    if (IsUnheldProgramName(a) || IsUnheldProgramName(b))
+        return FALSE;
     while (*a && *b) {
         // Lead bytes of every code page lie above 0x7F.
         if (BYTE(*a) > 0x7F && IsDBCSLeadByteEx(codePage, BYTE(*a))) {

@@ -2,6 +2,7 @@
 
 #include "AclMemory.h"
 #include "DriverInterface.h"
+#include "ProgramName.h"
 #include "ProcessTable.h"
 #include "ProviderControlBlock.h"
 #include "SocketFilter.h"
@@ -17,8 +18,7 @@ DWORD g_processId;
 
 void ReadProgramPath(char (&path)[MAX_PATH])
 {
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    path[length < sizeof path ? length : sizeof path - 1] = '\0';
+    ModuleProgramName(nullptr, path, sizeof path);
 }
 
 const char *ProcessProgramPath()

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-// The program file of the current process, always NUL-terminated (a path
-// that does not fit is cut).
+// The program file of the current process, named as ModuleProgramName
+// names it, always NUL-terminated (a path that does not fit is cut).
 void ReadProgramPath(char (&path)[MAX_PATH]);
 
 // The path and id taken at attach.

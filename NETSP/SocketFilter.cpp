@@ -18,6 +18,14 @@ const sockaddr_in *Inet(const sockaddr *name, int length)
     return reinterpret_cast<const sockaddr_in *>(name);
 }
 
+// True for an IPv4 socket, by its local name.
+bool IsInetSocket(SOCKET s)
+{
+    sockaddr_storage name = {};
+    int length = sizeof name;
+    return getsockname(s, reinterpret_cast<sockaddr *>(&name), &length) == 0 && name.ss_family == AF_INET;
+}
+
 BYTE ProtocolKindOf(int type, int protocol)
 {
     if (protocol == IPPROTO_TCP)
@@ -55,11 +63,12 @@ BYTE CSocketFilter::Decide(OwnSocket &own)
 
 // The own record starts as the shared one does, or alone when the table
 // has no record for the socket. Every live record of the process has an
-// entry here, so the table is looked through only for a free record.
+// entry here, so the table is looked through only for a free record; the
+// record of a socket whose close is returning is closed by that close.
 void CSocketFilter::Track(SOCKET s, BYTE kind)
 {
     OwnSocketRef previous = m_own.Find(s);
-    int index = previous && m_sessions.OwnedRecord(previous->SharedIndex, s)
+    int index = previous && !previous->BeingClosed() && m_sessions.OwnedRecord(previous->SharedIndex, s)
                     ? int(SESSION_ERR_EXISTS)
                     : m_sessions.RegisterUnrecorded(s, kind, ProcessProgramPath());
     SessionRecord record = {};
@@ -70,29 +79,38 @@ void CSocketFilter::Track(SOCKET s, BYTE kind)
     m_own.Add(s, index < 0 ? -1 : index, record);
 }
 
+// A socket of another family may have the value of a closed one.
 void CSocketFilter::OnSocket(SOCKET s, int af, int type, int protocol)
 {
     if (af == AF_INET)
         Track(s, ProtocolKindOf(type, protocol));
+    else
+        m_own.Forget(s);
+}
+
+bool CSocketFilter::Decidable(const OwnSocketRef &own, BYTE &verdict)
+{
+    if (own && !own->BeingClosed())
+        return true;
+    verdict = own ? VERDICT_CLOSING : BYTE(ACTION_PASS);
+    return false;
 }
 
 // The record is found while the value is still this socket's: a socket
 // without an entry of its own (no memory for one) may still have a record.
-CSocketFilter::Closing CSocketFilter::ForgetSocket(SOCKET s)
+CSocketFilter::Closing CSocketFilter::BeginClose(SOCKET s)
 {
-    Closing closing = {s, m_own.Remove(s), -1};
+    Closing closing = {s, m_own.BeginClose(s), -1};
     closing.SharedIndex = closing.Own ? closing.Own->SharedIndex : m_sessions.Find(s);
     return closing;
 }
 
-void CSocketFilter::OnCloseSocket(const Closing &closing)
+// A socket that failed to close, but that the list no longer holds, was
+// closed after all by another thread: its record is closed too.
+void CSocketFilter::EndClose(const Closing &closing, bool closed)
 {
-    CloseRecord(closing);
-}
-
-void CSocketFilter::OnCloseFailed(const Closing &closing)
-{
-    if (closing.Own && !m_own.Restore(closing.Own))
+    const bool listed = closing.Own && m_own.EndClose(closing.Own, closed);
+    if (closed || (closing.Own && !listed))
         CloseRecord(closing);
 }
 
@@ -110,8 +128,9 @@ void CSocketFilter::CloseRecord(const Closing &closing)
 BYTE CSocketFilter::OnBind(SOCKET s, const sockaddr *name, int namelen)
 {
     OwnSocketRef own = m_own.Find(s);
-    if (!own)
-        return ACTION_PASS;
+    BYTE verdict;
+    if (!Decidable(own, verdict))
+        return verdict;
     own->MayHaveName = true;
     if (own->Record.Protocol != PROTO_UDP)
         return ACTION_PASS;
@@ -124,7 +143,10 @@ BYTE CSocketFilter::OnBind(SOCKET s, const sockaddr *name, int namelen)
 BYTE CSocketFilter::OnListen(SOCKET s)
 {
     OwnSocketRef own = m_own.Find(s);
-    if (!own || own->Record.Protocol != PROTO_TCP)
+    BYTE verdict;
+    if (!Decidable(own, verdict))
+        return verdict;
+    if (own->Record.Protocol != PROTO_TCP)
         return ACTION_PASS;
     // The record's own local port names the service; no other is needed.
     CSessionTable::UpdateAddress(own->Record, DIR_LISTEN, 0, 0, true, own->MayHaveName);
@@ -134,8 +156,9 @@ BYTE CSocketFilter::OnListen(SOCKET s)
 BYTE CSocketFilter::OnConnect(SOCKET s, const sockaddr *name, int namelen)
 {
     OwnSocketRef own = m_own.Find(s);
-    if (!own)
-        return ACTION_PASS;
+    BYTE verdict;
+    if (!Decidable(own, verdict))
+        return verdict;
     const sockaddr_in *address = Inet(name, namelen);
     if (address)
         CSessionTable::UpdateAddress(own->Record, DIR_OUTBOUND, ntohs(address->sin_port),
@@ -147,14 +170,20 @@ BYTE CSocketFilter::OnConnect(SOCKET s, const sockaddr *name, int namelen)
 
 // The accepted socket's record names the local service port as its remote
 // port, so that an inbound connection is known by the service it reached.
+// The accepted socket is a socket of its own: filtered whenever it is an
+// IPv4 one, whether the listener is still known (another thread may be
+// closing it, or have closed it by now) or not.
 BYTE CSocketFilter::OnAccept(SOCKET listener, SOCKET accepted)
 {
-    if (!m_own.Find(listener))
+    if (!m_own.Find(listener) && !IsInetSocket(accepted)) {
+        m_own.Forget(accepted);
         return ACTION_PASS;
+    }
     Track(accepted, PROTO_TCP);
     OwnSocketRef own = m_own.Find(accepted);
-    if (!own)
-        return ACTION_PASS;
+    BYTE verdict;
+    if (!Decidable(own, verdict))
+        return verdict;
     own->MayHaveName = true;
     sockaddr_in peer = {};
     int length = sizeof peer;
@@ -177,7 +206,8 @@ BYTE CSocketFilter::OnSend(SOCKET s, const WSABUF &data, OwnSocketRef *entry)
     OwnSocketRef own = m_own.Find(s);
     if (entry)
         *entry = own;
-    return own ? SendDecision(*own, data) : BYTE(ACTION_PASS);
+    BYTE verdict;
+    return Decidable(own, verdict) ? SendDecision(*own, data) : verdict;
 }
 
 BYTE CSocketFilter::OnSendTo(SOCKET s, const sockaddr *to, int tolen, const WSABUF &data, OwnSocketRef *entry)
@@ -185,8 +215,9 @@ BYTE CSocketFilter::OnSendTo(SOCKET s, const sockaddr *to, int tolen, const WSAB
     OwnSocketRef own = m_own.Find(s);
     if (entry)
         *entry = own;
-    if (!own)
-        return ACTION_PASS;
+    BYTE verdict;
+    if (!Decidable(own, verdict))
+        return verdict;
     const sockaddr_in *target = Inet(to, tolen);
     if (target && own->Record.Protocol == PROTO_UDP) {
         BYTE direction = target->sin_addr.s_addr == INADDR_BROADCAST ? DIR_BROADCAST : DIR_OUTBOUND;
@@ -208,7 +239,8 @@ BYTE CSocketFilter::RecvDecision(OwnSocket &own, const WSABUF &data, DWORD count
 BYTE CSocketFilter::OnRecv(SOCKET s, const WSABUF &data, DWORD count)
 {
     OwnSocketRef own = m_own.Find(s);
-    return own ? RecvDecision(*own, data, count) : BYTE(ACTION_PASS);
+    BYTE verdict;
+    return Decidable(own, verdict) ? RecvDecision(*own, data, count) : verdict;
 }
 
 // The sender's length is read after the receive, when it holds the length
@@ -217,8 +249,9 @@ BYTE CSocketFilter::OnRecvFrom(SOCKET s, const sockaddr *from, const int *fromle
                                DWORD count)
 {
     OwnSocketRef own = m_own.Find(s);
-    if (!own)
-        return ACTION_PASS;
+    BYTE verdict;
+    if (!Decidable(own, verdict))
+        return verdict;
     const sockaddr_in *sender = IsReadableMemory(fromlen, sizeof *fromlen) ? Inet(from, *fromlen) : nullptr;
     if (sender && own->Record.Protocol == PROTO_UDP)
         CSessionTable::UpdateAddress(own->Record, DIR_INBOUND, ntohs(sender->sin_port), sender->sin_addr.s_addr,

@@ -10,8 +10,11 @@
 // update and the decision reads; its record in the connection table mirrors
 // it for the console (a socket that got none there, because the table is
 // full or not mapped, is decided all the same). The deciding methods return
-// ACTION_PASS for a socket of another family, and otherwise the decision:
-// ACTION_PASS lets the call through, any other value refuses it.
+// ACTION_PASS for a socket of another family, VERDICT_CLOSING for a socket
+// that a close has taken (the call fails as on a closed socket, and the
+// socket is not closed again: its value may name another socket by the
+// time), and otherwise the decision: ACTION_PASS lets the call through, any
+// other value refuses it.
 // Socket addresses are used only when they are long enough and AF_INET;
 // data is the first buffer of the call, of which the sniffers read sends
 // whole and receives as far as bytes arrived.
@@ -21,6 +24,8 @@
 #include "AclMemory.h"
 #include "OwnSockets.h"
 #include "SessionTable.h"
+
+const BYTE VERDICT_CLOSING = 0xFF;
 
 class CSocketFilter {
 public:
@@ -35,21 +40,19 @@ public:
     // Registers an AF_INET socket; other families are not recorded.
     void OnSocket(SOCKET s, int af, int type, int protocol);
 
-    // A close, in two steps around the next provider's: the socket is
-    // forgotten before its handle value can be handed out again, so that a
-    // socket that gets the value next always starts an entry of its own.
+    // A close, in two steps around the next provider's: from the first on,
+    // every call on the socket is refused as a call on a closed socket, and
+    // the second, once the next provider's close has returned, closes the
+    // socket's record and forgets it (closed), or lets the socket live on
+    // (not closed). A socket that gets the value meanwhile starts an entry
+    // of its own, which the end of the close leaves alone.
     struct Closing {
         SOCKET Socket;
         OwnSocketRef Own;
         int SharedIndex; // its record in the connection table, or below 0
     };
-    Closing ForgetSocket(SOCKET s);
-    // The next provider closed the socket: its record is closed.
-    void OnCloseSocket(const Closing &closing);
-    // The next provider refused to close it: the socket lives on, and gets
-    // its entry back unless another socket holds the value by now, in which
-    // case its record is closed.
-    void OnCloseFailed(const Closing &closing);
+    Closing BeginClose(SOCKET s);
+    void EndClose(const Closing &closing, bool closed);
     BYTE OnBind(SOCKET s, const sockaddr *name, int namelen);
     BYTE OnListen(SOCKET s);
     BYTE OnConnect(SOCKET s, const sockaddr *name, int namelen);
@@ -72,6 +75,9 @@ public:
 private:
     // Registers the socket in the table and keeps its own record.
     void Track(SOCKET s, BYTE kind);
+    // Whether a call on the socket of the entry found is decided; when not,
+    // its verdict in verdict.
+    static bool Decidable(const OwnSocketRef &own, BYTE &verdict);
     // Mirrors the socket's own record, then decides on it.
     BYTE Decide(OwnSocket &own);
     BYTE SendDecision(OwnSocket &own, const WSABUF &data);

@@ -9,6 +9,7 @@
 #include "PathText.h"
 #include "LoggedOn.h"
 #include "ProgramFolder.h"
+#include "ProgramName.h"
 #include "SafeFormat.h"
 #include "SessionMonitor.h"
 #include "SplashWindow.h"
@@ -92,7 +93,8 @@ BOOL CConsoleApp::StartEngine()
     if (!LoadProvider())
         return FALSE;
 
-    ::GetModuleFileNameA(NULL, m_programPath, sizeof m_programPath);
+    // Named as the provider names the console's process.
+    ModuleProgramName(NULL, m_programPath, sizeof m_programPath);
     SendToProvider(SPI_SET_CONSOLE, 0, ::GetCurrentProcessId(),
                    static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(m_programPath)));
 

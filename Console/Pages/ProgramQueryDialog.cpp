@@ -15,6 +15,7 @@
 #include "MemoryDC.h"
 #include "PathText.h"
 #include "ProcessAlive.h"
+#include "ProgramName.h"
 #include "RuleRecord.h"
 #include "SafeFormat.h"
 
@@ -411,6 +412,12 @@ BOOL CProgramQueryDialog::Answer(BYTE verdict, DWORD &ruleId)
 {
     CWaitCursor wait;
     m_ruleChanged = FALSE;
+    ruleId = 0;
+    // A program that has no name the code page holds gets no rule: its name
+    // reads like other programs' names, and is never matched; it is asked
+    // about every time.
+    if (IsUnheldProgramName(m_asked.Path))
+        return TRUE;
     BYTE inet = ACTION_QUERY;
     if (m_remember.m_bChecked) {
         inet = verdict;

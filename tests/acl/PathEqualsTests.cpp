@@ -23,6 +23,10 @@ TEST(PathEquals, ComparesWholePathsWithoutRegardToCase)
         {"C:\\\x81\x41.exe", "C:\\\x81\x41.EXE", 936, TRUE},
         {"C:\\\x81\x41.exe", "C:\\\x81\x61.exe", 1252, TRUE},
         {"C:\\\x81", "C:\\\x81", 936, TRUE},
+        // A path with letters its code page could not hold names no file,
+        // and reads like the paths of others: it equals none, not itself.
+        {"C:\\Tools\\??\\wsclient.exe", "C:\\Tools\\??\\wsclient.exe", 1252, FALSE},
+        {"C:\\Tools\\??\\wsclient.exe", "C:\\Tools\\ab\\wsclient.exe", 1252, FALSE},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.equal, PathEqualsNoCase(c.a, c.b, c.codePage)) << c.a << " / " << c.b;

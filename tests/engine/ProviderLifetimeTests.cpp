@@ -32,6 +32,7 @@ const char kStressSwitch[] = "--stress";
 const char kStressForSwitch[] = "--stress-for";
 const char kHeldSwitch[] = "--held";
 const char kWatchTempSwitch[] = "--watch-temp";
+const char kDoubleCloseSwitch[] = "--double-close";
 const DWORD kRoundWaitMs = 60000;
 
 // ---------------------------------------------------------------------------
@@ -238,6 +239,87 @@ int RunHeld(CCatalogRouter &router, WORD port, const std::string &prefix)
     return passed ? 1 : 0;
 }
 
+// The double-close run: connecting threads that try each socket's connect
+// again and again (a refused connect leaves the socket open), and closing
+// threads that close each socket of their own twice, the second time
+// closing whatever socket has the value by then, often a connecting
+// thread's.
+struct DoubleCloseWork {
+    CCatalogRouter *Router;
+    sockaddr_in Target;
+    DWORD End; // tick count
+    LONG Connects;
+    LONG Passed;
+    LONG ClosedUnderfoot; // connects that found their socket closed by another
+    LONG OtherFailures;
+};
+
+bool Running(const DoubleCloseWork &work)
+{
+    return LONG(work.End - GetTickCount()) > 0;
+}
+
+DWORD WINAPI ConnectingThread(LPVOID parameter)
+{
+    DoubleCloseWork &work = *static_cast<DoubleCloseWork *>(parameter);
+    const int kTriesPerSocket = 200;
+    while (Running(work)) {
+        SOCKET s = work.Router->Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (s == INVALID_SOCKET) {
+            InterlockedIncrement(&work.OtherFailures);
+            continue;
+        }
+        for (int i = 0; i < kTriesPerSocket; ++i) {
+            InterlockedIncrement(&work.Connects);
+            if (work.Router->Connect(s, reinterpret_cast<const sockaddr *>(&work.Target), sizeof work.Target) == 0) {
+                InterlockedIncrement(&work.Passed);
+                break;
+            }
+            if (WSAGetLastError() != WSAECONNREFUSED) {
+                InterlockedIncrement(&work.ClosedUnderfoot);
+                break;
+            }
+        }
+        work.Router->CloseSocket(s);
+    }
+    return 0;
+}
+
+DWORD WINAPI ClosingTwiceThread(LPVOID parameter)
+{
+    DoubleCloseWork &work = *static_cast<DoubleCloseWork *>(parameter);
+    while (Running(work)) {
+        SOCKET s = work.Router->Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        work.Router->CloseSocket(s);
+        work.Router->CloseSocket(s);
+    }
+    return 0;
+}
+
+// --double-close PORT SECONDS: four connecting and two closing threads for
+// that long. Prints the connects made, those that passed, and those that
+// found their socket closed by another thread.
+int RunDoubleClose(CCatalogRouter &router, WORD port, int seconds)
+{
+    DoubleCloseWork work = {&router, {}, GetTickCount() + DWORD(seconds) * 1000, 0, 0, 0, 0};
+    work.Target.sin_family = AF_INET;
+    work.Target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    work.Target.sin_port = htons(port);
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < 6; ++i)
+        if (HANDLE thread = CreateThread(nullptr, 0, i < 4 ? ConnectingThread : ClosingTwiceThread, &work, 0,
+                                         nullptr))
+            threads.push_back(thread);
+    for (HANDLE thread : threads) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    printf("connects=%ld passed=%ld closed-underfoot=%ld other=%ld threads=%d\n", work.Connects, work.Passed,
+           work.ClosedUnderfoot, work.OtherFailures, int(threads.size()));
+    fflush(stdout);
+    return 0;
+}
+
 int RunChild(int argc, char **argv)
 {
     WSADATA wsa;
@@ -250,6 +332,8 @@ int RunChild(int argc, char **argv)
         return RunRounds(router, port, argv[3], argc > 4 && strcmp(argv[4], kWatchTempSwitch) == 0);
     if (strcmp(argv[1], kHeldSwitch) == 0)
         return RunHeld(router, port, argv[3]);
+    if (strcmp(argv[1], kDoubleCloseSwitch) == 0)
+        return RunDoubleClose(router, port, atoi(argv[3]));
     if (strcmp(argv[1], kStressForSwitch) == 0)
         return RunStress(router, port, atoi(argv[3]), 0, DWORD(atoi(argv[4])));
     return RunStress(router, port, atoi(argv[3]), atoi(argv[4]), 0);
@@ -590,6 +674,26 @@ TEST_F(ProviderLifetime, ADecisionHeldAcrossAForcedEditRestsOnOneVersion)
     EXPECT_EQ(0, header.ReaderCount);
 }
 
+// A program that closes a socket twice (its own fault) closes, the second
+// time, a socket that another of its threads has just been given, while
+// that thread connects on it: the connect is refused, by the rule or as a
+// call on a closed socket, and never reaches the peer.
+TEST_F(ProviderLifetime, ADoubleCloseNeverPassesAnotherThreadsConnect)
+{
+    StartConsole();
+    std::string output;
+    std::string arguments = std::string(kDoubleCloseSwitch) + " " + std::to_string(m_listener.Port()) + " 10";
+    ASSERT_EQ(0, RunProgram(TestProgramPath(), arguments, output)) << output;
+    long connects = 0, passed = -1, underfoot = 0, other = -1;
+    ASSERT_EQ(4, sscanf(output.c_str(), "connects=%ld passed=%ld closed-underfoot=%ld other=%ld", &connects,
+                        &passed, &underfoot, &other))
+        << output;
+    EXPECT_EQ(0, passed) << output;
+    EXPECT_EQ(0, other) << output;
+    // The second closes met connecting threads' sockets.
+    EXPECT_GT(underfoot, 100) << output;
+}
+
 // Answers every question in the connection table with a deny, on a thread
 // of its own, as the program page would, and counts them.
 class CAnsweringPage {
@@ -788,6 +892,7 @@ TEST_F(ProviderLifetime, OneDecisionReadsOneVersionOfTheImage)
 int main(int argc, char **argv)
 {
     if (argc >= 4 && (strcmp(argv[1], kRoundsSwitch) == 0 || strcmp(argv[1], kHeldSwitch) == 0 ||
+                      strcmp(argv[1], kDoubleCloseSwitch) == 0 ||
                       (argc >= 5 && (strcmp(argv[1], kStressSwitch) == 0 || strcmp(argv[1], kStressForSwitch) == 0))))
         return RunChild(argc, argv);
     testing::InitGoogleTest(&argc, argv);

@@ -15,8 +15,13 @@ public:
                         const std::string &folder = "")
         : m_program(program), m_arguments(arguments), m_folder(folder)
     {
-        m_cancel = CreateEventA(NULL, TRUE, FALSE, NULL);
-        m_thread = CreateThread(NULL, 0, Run, this, 0, NULL);
+        Start();
+    }
+    // A copy of the client at a path that the code page cannot hold.
+    CClientRun(const std::string &arguments, const std::wstring &program)
+        : m_program("wsclient.exe"), m_wideProgram(program), m_arguments(arguments)
+    {
+        Start();
     }
     // A client still running when a test gives up on it (an assertion
     // failed) gets a while to end by itself, then it is ended.
@@ -46,17 +51,25 @@ public:
     const std::string &Output() const { return m_output; }
 
 private:
+    void Start()
+    {
+        m_cancel = CreateEventA(NULL, TRUE, FALSE, NULL);
+        m_thread = CreateThread(NULL, 0, Run, this, 0, NULL);
+    }
+
     static DWORD WINAPI Run(LPVOID self)
     {
         CClientRun *run = static_cast<CClientRun *>(self);
         ChildRun child = ProgramRun(run->m_program, run->m_arguments, run->m_output,
                                     run->m_folder.empty() ? NULL : run->m_folder.c_str());
         child.Cancel = run->m_cancel;
+        child.Program = run->m_wideProgram;
         run->m_code = RunToEnd(child);
         return 0;
     }
 
     std::string m_program;
+    std::wstring m_wideProgram;
     std::string m_arguments;
     std::string m_folder;
     std::string m_output;

@@ -8,7 +8,9 @@
 #include "ClientRun.h"
 #include "ProgramPageFixture.h"
 
+#include <ForeignFolder.h>
 #include <InProcessProvider.h>
+#include <PathText.h>
 #include <ProgramQueryDialog.h>
 #include <ProviderTestSupport.h>
 #include <SessionMonitor.h>
@@ -198,4 +200,100 @@ TEST_F(QueryEndToEnd, AnAnswerNotRememberedDecidesOnceAndTheNextRunAsksAgain)
     EXPECT_EQ(asks.ID, after.ID);
     EXPECT_EQ(ACTION_QUERY, after.InetAction) << "an unticked answer changes no row";
     EXPECT_EQ(ACTION_PASS, after.TnetAction);
+}
+
+namespace {
+
+// A copy of the client in a folder of the test's whose name the code page
+// cannot hold.
+class CClientInForeignFolder : public CForeignFolder {
+public:
+    CClientInForeignFolder(const std::string &parent, const wchar_t *folderName)
+        : CForeignFolder(Wide(parent), folderName, Wide(TestFolder() + "wsclient.exe"), L"wsclient.exe")
+    {
+    }
+
+    const std::wstring &Program() const { return File(); }
+    // The path in the code page as it reads there, every letter it cannot
+    // hold a '?'.
+    std::string CodePagePath() const
+    {
+        char path[MAX_PATH] = "";
+        WideCharToMultiByte(CP_ACP, 0, File().c_str(), -1, path, MAX_PATH, NULL, NULL);
+        return path;
+    }
+    // Its short path in the code page, or "" when it has none there.
+    std::string ShortPath() const
+    {
+        wchar_t wide[MAX_PATH] = L"";
+        char path[MAX_PATH] = "";
+        BOOL lost = FALSE;
+        if (GetShortPathNameW(File().c_str(), wide, MAX_PATH) == 0 ||
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, NULL, &lost) == 0 || lost)
+            return "";
+        return path;
+    }
+};
+
+} // namespace
+
+// Two copies of a program in folders whose names the code page cannot hold
+// read alike in it: each is asked about on its own, and its question, its
+// rule and its connection records name it alike, by its short path.
+TEST_F(QueryEndToEnd, ProgramsInFoldersTheCodePageCannotHoldAreEachAskedAbout)
+{
+    StartConsole();
+    CClientInForeignFolder first(m_folder.Path(), L"\xD55C\xAD6D"), second(m_folder.Path(), L"\xC11C\xC6B8");
+    ASSERT_TRUE(first.Ready() && second.Ready());
+    ASSERT_EQ(first.CodePagePath(), second.CodePagePath()) << "the two paths read alike in the code page";
+    const std::string names[2] = {first.ShortPath(), second.ShortPath()};
+    ASSERT_NE("", names[0]);
+    ASSERT_NE(names[0], names[1]);
+
+    const CClientInForeignFolder *clients[2] = {&first, &second};
+    const BYTE answers[2] = {ACTION_DENY, ACTION_PASS};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        CClientRun run(SendLine(), clients[i]->Program());
+        HWND popup = AwaitPopup(run);
+        ASSERT_NE(nullptr, popup) << "not asked: " << run.Output();
+        EXPECT_EQ(std::string(GetFileNameFromPath(names[i].c_str(), true)), TextOf(popup, IDC_QUERY_FILE));
+        Answer(popup, true, answers[i]);
+        EXPECT_EQ(answers[i] == ACTION_PASS ? 0 : 1, run.Wait()) << run.Output();
+        EXPECT_EQ(answers[i] == ACTION_PASS ? "hello\r\n" : "", m_listener->Received());
+    }
+
+    // Each answer made a rule of its own, by the program's name.
+    CProgramsRuleLib store;
+    ASSERT_TRUE(store.Open(RulesPath().c_str()));
+    std::vector<RuleRecord> rules;
+    store.LoadRules(rules);
+    ASSERT_EQ(2u, rules.size());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(names[i].c_str(), rules[i].Path);
+        EXPECT_EQ(answers[i], rules[i].InetAction);
+    }
+    // The connection records, which the log keeps, name each program as its
+    // rule does.
+    const SessionRecord *table = CSessionMonitor::GetSessionTable();
+    int named[2] = {0, 0};
+    for (int r = 0; r < SESSION_RECORD_COUNT; ++r)
+        for (int i = 0; i < 2; ++i)
+            named[i] += table[r].Socket != 0 && strcmp(table[r].Path, names[i].c_str()) == 0;
+    EXPECT_GT(named[0], 0);
+    EXPECT_GT(named[1], 0);
+
+    // Now each is decided by its own rule, unasked.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        CClientRun run(SendLine(), clients[i]->Program());
+        bool asked = false;
+        while (!run.Ended()) {
+            asked = asked || !Popups().empty();
+            PumpFor(50);
+        }
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(answers[i] == ACTION_PASS ? 0 : 1, run.Wait()) << run.Output();
+        EXPECT_EQ(answers[i] == ACTION_PASS ? "hello\r\n" : "", m_listener->Received());
+    }
 }

@@ -70,6 +70,16 @@ bool WaitToEnd(HANDLE process, const ChildRun &run)
     return WaitForMultipleObjects(run.Cancel ? 2 : 1, waits, FALSE, run.LimitMs) == WAIT_OBJECT_0;
 }
 
+// A text of the code page as the wide calls take it.
+std::wstring Wide(const char *text)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring wide(length > 0 ? length : 1, L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
+    return wide;
+}
+
 } // namespace
 
 std::string QuotedCommand(const std::string &program, const std::string &arguments)
@@ -80,7 +90,7 @@ std::string QuotedCommand(const std::string &program, const std::string &argumen
 int RunToEnd(const ChildRun &run)
 {
     CHandle readEnd, writeEnd;
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     if (run.Output) {
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -92,12 +102,14 @@ int RunToEnd(const ChildRun &run)
         startup.hStdOutput = writeEnd;
         startup.hStdError = run.ErrorToo ? static_cast<HANDLE>(writeEnd) : GetStdHandle(STD_ERROR_HANDLE);
     }
-    std::string command = run.CommandLine;
+    std::wstring command = Wide(run.CommandLine.c_str());
+    const std::wstring folder = run.Folder ? Wide(run.Folder) : std::wstring();
     PROCESS_INFORMATION process = {};
     const DWORD start = GetTickCount();
     // Inheriting, so that a child without a pipe writes where this one does.
-    const BOOL started =
-        CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, run.Folder, &startup, &process);
+    const BOOL started = CreateProcessW(run.Program.empty() ? nullptr : run.Program.c_str(), &command[0], nullptr,
+                                        nullptr, TRUE, 0, nullptr, run.Folder ? folder.c_str() : nullptr, &startup,
+                                        &process);
     writeEnd.Close();
     if (!started)
         return -1;

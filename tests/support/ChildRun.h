@@ -12,6 +12,9 @@
 
 struct ChildRun {
     std::string CommandLine;   // the program's path in quotes, then its arguments
+    // The program's path where the code page cannot hold it; CommandLine is
+    // then the command line as the program gets it.
+    std::wstring Program;
     const char *Folder = nullptr; // the folder it starts in; null: this process's current one
     std::string *Output = nullptr; // its standard output, when wanted; else it shares this one's
     bool ErrorToo = false;     // its standard error goes into Output too

@@ -101,7 +101,12 @@ CCatalogRouter::Entry *CCatalogRouter::EntryOf(SOCKET s)
         WSASetLastError(WSAENOTSOCK);
         return nullptr;
     }
-    return &m_entries[found->second];
+    return &m_entries[found->second.Entry];
+}
+
+void CCatalogRouter::Note(SOCKET s, const Entry *entry)
+{
+    m_sockets[s] = Made{static_cast<size_t>(entry - m_entries.data()), ++m_serial};
 }
 
 SOCKET CCatalogRouter::Socket(int af, int type, int protocol, DWORD flags)
@@ -114,7 +119,7 @@ SOCKET CCatalogRouter::Socket(int af, int type, int protocol, DWORD flags)
     SOCKET s = entry->Procedures.lpWSPSocket(af, type, protocol, &entry->Item.ProtocolInfo, 0, flags,
                                              &error);
     if (s != INVALID_SOCKET)
-        m_sockets[s] = entry - m_entries.data();
+        Note(s, entry);
     return ReportedSocket(s, error);
 }
 
@@ -147,7 +152,7 @@ SOCKET CCatalogRouter::Accept(SOCKET s, sockaddr *address, int *addressLength)
     SOCKET accepted = entry->Procedures.lpWSPAccept(s, address, addressLength, nullptr, 0, &error);
     if (accepted != INVALID_SOCKET) {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_sockets[accepted] = entry - m_entries.data();
+        Note(accepted, entry);
     } else if (error == 0) {
         // A provider that refuses a connection closes it and may leave no code.
         error = WSAECONNABORTED;
@@ -233,12 +238,12 @@ int CCatalogRouter::RecvFromOverlapped(SOCKET s, WSABUF *buffers, DWORD count, D
     return Reported(result, error);
 }
 
-// The socket is forgotten before its provider closes it: from the close on,
-// another thread may get the same value, and its entry must stay. A close
-// that fails puts the entry back only where no other socket holds the value.
+// As Winsock does, the socket stays known while its provider closes it:
+// another thread's call on it meanwhile reaches the provider. Once closed it
+// is forgotten, unless the value names another socket made meanwhile.
 int CCatalogRouter::CloseSocket(SOCKET s)
 {
-    size_t index;
+    Made made;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         auto found = m_sockets.find(s);
@@ -246,14 +251,15 @@ int CCatalogRouter::CloseSocket(SOCKET s)
             WSASetLastError(WSAENOTSOCK);
             return SOCKET_ERROR;
         }
-        index = found->second;
-        m_sockets.erase(found);
+        made = found->second;
     }
     int error = 0;
-    int result = m_entries[index].Procedures.lpWSPCloseSocket(s, &error);
-    if (result != 0) {
+    int result = m_entries[made.Entry].Procedures.lpWSPCloseSocket(s, &error);
+    if (result == 0) {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_sockets.emplace(s, index);
+        auto found = m_sockets.find(s);
+        if (found != m_sockets.end() && found->second.Serial == made.Serial)
+            m_sockets.erase(found);
     }
     return Reported(result, error);
 }

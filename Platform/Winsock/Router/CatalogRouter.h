@@ -60,7 +60,17 @@ private:
     // The entry that made the socket, or null (WSAENOTSOCK set).
     Entry *EntryOf(SOCKET s);
 
+    // A socket as the router knows it: the entry that made it, and the
+    // serial of its making, which tells it from a later socket that gets
+    // the same handle value.
+    struct Made {
+        size_t Entry;
+        unsigned Serial;
+    };
+    void Note(SOCKET s, const Entry *entry);
+
     std::mutex m_lock;
     std::vector<Entry> m_entries;
-    std::map<SOCKET, size_t> m_sockets;
+    std::map<SOCKET, Made> m_sockets;
+    unsigned m_serial = 0;
 };
