@@ -292,10 +292,10 @@ TEST_F(MonitorPage, TabsShowTheirControlsAtTheirPlacesWithTheirHelpTopics)
     const int scaleWidth = inScale.right - inScale.left, scaleHeight = inScale.bottom - inScale.top;
     EXPECT_GT(scaleWidth, 0);
     EXPECT_EQ(RectText(RECT{scaleWidth + 25, a + 43, scaleWidth + 125, a + 40 + scaleHeight}), RectText(RectOf(IDC_RECEIVED_UNIT)));
-    EXPECT_EQ(RectText(RECT{W - 368, a + 43, W - 298, a + 40 + scaleHeight}), RectText(RectOf(IDC_RECEIVED_RATE_LABEL)));
-    EXPECT_EQ(RectText(RECT{W - 298, a + 43, W - 208, a + 40 + scaleHeight}), RectText(RectOf(IDC_RECEIVED_RATE)));
-    EXPECT_EQ(RectText(RECT{W - 198, 2 * a + 78, W - 135, 2 * a + 75 + scaleHeight}), RectText(RectOf(IDC_SENT_TOTAL_LABEL)));
-    EXPECT_EQ(RectText(RECT{W - 135, 2 * a + 78, W - 20, 2 * a + 75 + scaleHeight}), RectText(RectOf(IDC_SENT_TOTAL)));
+    EXPECT_EQ(RectText(RECT{W - 378, a + 43, W - 308, a + 40 + scaleHeight}), RectText(RectOf(IDC_RECEIVED_RATE_LABEL)));
+    EXPECT_EQ(RectText(RECT{W - 308, a + 43, W - 218, a + 40 + scaleHeight}), RectText(RectOf(IDC_RECEIVED_RATE)));
+    EXPECT_EQ(RectText(RECT{W - 215, 2 * a + 78, W - 150, 2 * a + 75 + scaleHeight}), RectText(RectOf(IDC_SENT_TOTAL_LABEL)));
+    EXPECT_EQ(RectText(RECT{W - 150, 2 * a + 78, W - 20, 2 * a + 75 + scaleHeight}), RectText(RectOf(IDC_SENT_TOTAL)));
     const RECT online = RectOf(IDC_MONITOR_ONLINE_TAB), flux = RectOf(IDC_MONITOR_FLUX_TAB);
     EXPECT_EQ(W - 5, online.right);
     EXPECT_EQ(online.left, flux.right);
