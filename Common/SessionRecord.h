@@ -85,6 +85,17 @@ struct SessionRecord {
     char Detail[SESSION_DETAIL_SIZE]; // host name, FTP note or mail text
 };
 
+// A record's byte counts as the unsigned numbers they are: read as signed,
+// a connection past 2 GiB would count backwards.
+inline DWORD SentBytes(const SessionRecord &record)
+{
+    return static_cast<DWORD>(record.BytesSent);
+}
+inline DWORD ReceivedBytes(const SessionRecord &record)
+{
+    return static_cast<DWORD>(record.BytesReceived);
+}
+
 static_assert(sizeof(SessionRecord) == 576, "SessionRecord is 576 bytes");
 static_assert(offsetof(SessionRecord, Index) == 0, "Index");
 static_assert(offsetof(SessionRecord, ProcessId) == 4, "ProcessId");

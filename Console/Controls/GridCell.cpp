@@ -125,9 +125,10 @@ void CJActionCell::Draw(CDC *pDC, RECT *rect, UINT, UINT, COLORREF, COLORREF)
         DrawPicture(static_cast<CellPicture>(Pass + m_value), pDC, *rect);
 }
 
+// Without a notify window the new value is nobody's to store: it stays.
 void CJActionCell::OnClick(int item, int subItem, int x, int y)
 {
-    const int old = m_value;
+    BeginEdit();
     const POINT point = {x, y};
     for (const ActionBox &action : kActionBoxes) {
         if (PtInRect(&action.box, point)) {
@@ -135,9 +136,18 @@ void CJActionCell::OnClick(int item, int subItem, int x, int y)
             break;
         }
     }
-    if (m_value != old && m_pNotifyWnd &&
-        m_pNotifyWnd->SendMessage(m_notifyMessage, item, subItem) == ACTION_CELL_REFUSED)
-        m_value = old;
+    if (!Edited())
+        return;
+    const BOOL stored =
+        !m_pNotifyWnd || m_pNotifyWnd->SendMessage(m_notifyMessage, item, subItem) != ACTION_CELL_REFUSED;
+    Settle(stored);
+}
+
+void CJActionCell::ShowValue(int value)
+{
+    m_value = value;
+    if (m_pOwner)
+        m_pOwner->RedrawCellOf(this);
 }
 
 void CJActiveCell::Draw(CDC *pDC, RECT *rect, UINT, UINT, COLORREF, COLORREF)

@@ -15,6 +15,8 @@
 
 #include <commctrl.h>
 
+#include "StoredValue.h"
+
 class CGridList;
 
 class CJBaseCell : public CObject
@@ -64,8 +66,11 @@ private:
 };
 
 // Pass, query or deny (values 0, 1, 2) as three pictures side by side; a
-// click on one of them chooses it and tells the notify window.
-class CJActionCell : public CJBaseCell
+// click on one of them chooses it and tells the notify window, which
+// stores it. The cell then shows the value stored (StoredValue.h) and is
+// drawn again at once, also in a row that is selected already, where the
+// list itself would draw nothing new.
+class CJActionCell : public CJBaseCell, public CStoredValue
 {
     DECLARE_DYNCREATE(CJActionCell)
 
@@ -81,6 +86,10 @@ public:
     enum { ACTION_CELL_REFUSED = 1 };
     CWnd *m_pNotifyWnd = nullptr;
     UINT m_notifyMessage = 0;
+
+protected:
+    int ShownValue() const override { return m_value; }
+    void ShowValue(int value) override;
 };
 
 // Idle (value 0) or active (any other value).

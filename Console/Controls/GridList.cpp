@@ -8,6 +8,7 @@
 #include <CPen.h>
 #include <CWinApp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -466,6 +467,19 @@ void CGridList::RedrawCell(int item, int subItem)
     CRect rect = CellRect(item, subItem);
     InvalidateRect(&rect);
     UpdateWindow();
+}
+
+void CGridList::RedrawCellOf(const CJBaseCell *cell)
+{
+    for (GridRow *row : m_rows) {
+        const auto at = std::find(row->cells.begin(), row->cells.end(), cell);
+        if (at == row->cells.end())
+            continue;
+        const int item = FindRowByData(row);
+        if (item >= 0)
+            RedrawCell(item, static_cast<int>(at - row->cells.begin()));
+        return;
+    }
 }
 
 CRect CGridList::CellRect(int item, int subItem) const

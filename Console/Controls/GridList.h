@@ -132,6 +132,9 @@ public:
     // 0xFFFFFFFF stands for the list's default colour.
     BOOL SetCellColors(int item, int subItem, COLORREF text, COLORREF back);
     void RedrawCell(int item, int subItem);
+    // Draws the cell again at once where a row of the list holds it; a cell
+    // of a row deleted meanwhile is not drawn.
+    void RedrawCellOf(const CJBaseCell *cell);
 
     // --- selection and sorting -----------------------------------------------
     int GetNextSelected(int after = -1) const { return GetNextItem(after, LVNI_SELECTED); }

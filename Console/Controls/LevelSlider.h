@@ -1,23 +1,33 @@
 // CLevelSlider: the security-level slider of the firewall and program
-// pages. Three positions, the highest level (2) at the top. It keeps the
-// position of the level last stored, so that a move the store refused puts
-// the thumb back there and the slider never shows a level that is not
-// stored.
+// pages. Three positions, the highest level (2) at the top. It shows the
+// level stored and settles each edit on the store's answer (StoredValue.h),
+// so that a move the store refused puts the thumb back and the slider never
+// shows a level that is not stored.
+//
+// The owner stores the level when the slider reports NM_RELEASEDCAPTURE.
+// The trackbar sends that only at the end of a mouse edit; an edit by the
+// keys or the wheel, which the trackbar does not report, the slider reports
+// the same way as soon as the thumb rests at a level that is not stored.
 #pragma once
 
 #include "SkinSlider.h"
+#include "StoredValue.h"
 
-class CLevelSlider : public CSkinSlider
+class CLevelSlider : public CSkinSlider, public CStoredValue
 {
 public:
-    // Sets the three positions and shows level, as read from the store.
-    void ShowStored(BYTE level);
     // The level the thumb shows.
     BYTE Level() const;
-    // After a move: the shown level was stored, or the store refused it
-    // and the thumb goes back to the stored level.
-    void Settle(BOOL stored);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int ShownValue() const override { return Level(); }
+    // The position of the level, drawn at once; a level above 2 is cut to
+    // the top or bottom by the trackbar's range, as it is shown.
+    void ShowValue(int level) override;
 
 private:
-    int m_storedPosition = 0;
+    // Tells the owner of an edit that ended, as the trackbar tells it of a
+    // mouse edit.
+    void ReportEdit();
 };

@@ -61,12 +61,20 @@ void CSkinCheckBox::RepaintWithBackground()
 
 BOOL CSkinCheckBox::OnClicked()
 {
+    BeginEdit();
     if (m_nMode == 0)
         m_bChecked = !m_bChecked;
     else if (m_nMode == 1)
         m_bChecked = TRUE;
     Invalidate(TRUE);
     return FALSE;
+}
+
+void CSkinCheckBox::ShowValue(int value)
+{
+    m_bChecked = value != 0;
+    Invalidate(TRUE);
+    UpdateWindow();
 }
 
 HFONT CSkinCheckBox::ParentFont() const

@@ -3,13 +3,16 @@
 // from x = 16, in black, or in grey when switched off.
 //
 // A click changes the mark before the owner hears of it: the owner's
-// STN_CLICKED handler reads the new state.
+// STN_CLICKED handler reads the new state. A box whose mark the owner keeps
+// in a store settles each click on the store's answer (StoredValue.h).
 #pragma once
+
+#include "StoredValue.h"
 
 #include <CRect.h>
 #include <CStatic.h>
 
-class CSkinCheckBox : public CStatic
+class CSkinCheckBox : public CStatic, public CStoredValue
 {
 public:
     // Switches clicks on or off and draws the box accordingly.
@@ -38,6 +41,10 @@ protected:
     afx_msg LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     // The control's own click, reflected; FALSE lets the owner have it too.
     afx_msg BOOL OnClicked();
+
+    int ShownValue() const override { return m_bChecked ? 1 : 0; }
+    // The mark, drawn at once.
+    void ShowValue(int value) override;
 
 private:
     void RepaintWithBackground();

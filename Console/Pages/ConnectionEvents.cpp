@@ -84,8 +84,8 @@ LogRecord MakeLogRecord(const SessionRecord &record)
     log.WebSite = record.Detail;
     log.RemotePort = record.RemotePort;
     log.Protocol = record.Protocol;
-    log.InCount = static_cast<DWORD>(record.BytesReceived);
-    log.OutCount = static_cast<DWORD>(record.BytesSent);
+    log.InCount = ReceivedBytes(record);
+    log.OutCount = SentBytes(record);
     log.StartTime = record.StartTime;
     log.EndTime = record.EndTime;
     log.Action = record.Verdict;
@@ -163,7 +163,7 @@ void CConnectionEvents::HandleSession(DWORD index)
     }
     if (record.State == SESSION_CLOSED) {
         if (record.Direction <= DIR_LISTEN) {
-            Gather(shared, record);
+            Gather(index, shared, record);
             return; // reported when freed, at the end of the burst
         }
         Free(shared);
@@ -171,16 +171,16 @@ void CConnectionEvents::HandleSession(DWORD index)
         return;
     }
     if (record.State == SESSION_OPEN && record.Direction <= DIR_LISTEN)
-        UpdateConnection(record);
+        UpdateConnection(index, record);
     ReportActive(record.RuleId, true);
 }
 
-void CConnectionEvents::Gather(SessionRecord &shared, const SessionRecord &copy)
+void CConnectionEvents::Gather(DWORD slot, SessionRecord &shared, const SessionRecord &copy)
 {
     m_view.RemoveConnection(copy);
     // What the connection moved since its last live pass, or in all when
     // it opened and closed between two passes, is counted now.
-    CountBytes(copy, true);
+    CountBytes(slot, copy, true);
     m_rows.push_back(MakeLogRecord(copy));
     m_closing.push_back({&shared, copy.Socket, copy.RuleId});
     if (copy.Verdict == ACTION_DENY && copy.ByRule == 1)
@@ -265,9 +265,9 @@ void CConnectionEvents::Free(SessionRecord &shared)
     record.Socket = 0;
 }
 
-void CConnectionEvents::UpdateConnection(const SessionRecord &record)
+void CConnectionEvents::UpdateConnection(DWORD slot, const SessionRecord &record)
 {
-    CountBytes(record, false);
+    CountBytes(slot, record, false);
     if (m_treeFollows && FilterAdmits(m_filter, record.Protocol) && record.Path[0])
         m_view.ShowConnection(record);
 }
@@ -275,22 +275,26 @@ void CConnectionEvents::UpdateConnection(const SessionRecord &record)
 // The counts a connection has reached minus those already counted go to the
 // burst's sums, which the graphs get at its end; a connection seen for the
 // first time counts whole. A finished connection's counter goes with it.
-void CConnectionEvents::CountBytes(const SessionRecord &record, bool finished)
+// A connection's counts only grow, as unsigned 32-bit numbers that may wrap:
+// the difference taken modulo 2^32 is what it moved since it was last
+// counted, also across a wrap. It is taken only from the same connection's
+// counter, never from another's that shares its handle.
+void CConnectionEvents::CountBytes(DWORD slot, const SessionRecord &record, bool finished)
 {
-    DWORD received = static_cast<DWORD>(record.BytesReceived);
-    DWORD sent = static_cast<DWORD>(record.BytesSent);
-    auto found = FindCounter(record);
+    DWORD received = ReceivedBytes(record);
+    DWORD sent = SentBytes(record);
+    auto found = FindCounter(slot, record);
     if (found != m_counters.end()) {
         received -= found->Received;
         sent -= found->Sent;
         if (finished) {
             m_counters.erase(found);
         } else {
-            found->Received = static_cast<DWORD>(record.BytesReceived);
-            found->Sent = static_cast<DWORD>(record.BytesSent);
+            found->Received = ReceivedBytes(record);
+            found->Sent = SentBytes(record);
         }
     } else if (!finished) {
-        m_counters.push_back({record.Socket, record.ProcessId, received, sent});
+        m_counters.push_back({slot, record.Socket, record.ProcessId, record.StartTime, received, sent});
     }
     if (m_peers.Monitor) {
         m_receivedInBurst += received;
@@ -298,16 +302,22 @@ void CConnectionEvents::CountBytes(const SessionRecord &record, bool finished)
     }
 }
 
-std::vector<CConnectionEvents::Counter>::iterator CConnectionEvents::FindCounter(const SessionRecord &record)
+bool CConnectionEvents::Counter::Counts(DWORD slot, const SessionRecord &record) const
 {
-    return std::find_if(m_counters.begin(), m_counters.end(), [&](const Counter &counter) {
-        return counter.Socket == record.Socket && counter.ProcessId == record.ProcessId;
-    });
+    return Slot == slot && Socket == record.Socket && ProcessId == record.ProcessId &&
+           StartTime == record.StartTime;
 }
 
-void CConnectionEvents::ForgetCounter(const SessionRecord &record)
+std::vector<CConnectionEvents::Counter>::iterator CConnectionEvents::FindCounter(DWORD slot,
+                                                                                 const SessionRecord &record)
 {
-    auto found = FindCounter(record);
+    return std::find_if(m_counters.begin(), m_counters.end(),
+                        [&](const Counter &counter) { return counter.Counts(slot, record); });
+}
+
+void CConnectionEvents::ForgetCounter(DWORD slot, const SessionRecord &record)
+{
+    auto found = FindCounter(slot, record);
     if (found != m_counters.end())
         m_counters.erase(found);
 }
@@ -317,11 +327,11 @@ void CConnectionEvents::HandleTableEntry(DriverTableRecord &entry, bool removed)
     SessionRecord record;
     DecodeTableEntry(entry, record);
     if (!removed) {
-        UpdateConnection(record);
+        UpdateConnection(DRIVER_ENTRY, record);
         return;
     }
     m_view.RemoveConnection(record);
-    ForgetCounter(record);
+    ForgetCounter(DRIVER_ENTRY, record);
     volatile DWORD &handle = entry.Handle;
     handle = 0;
 }

@@ -129,12 +129,22 @@ public:
     size_t CounterCount() const { return m_counters.size(); }
 
 private:
+    // One connection's counts as last counted. A connection is its record:
+    // a program's next socket may reuse the handle of its previous one while
+    // the console still holds that one's closed record, so a record of the
+    // table is told by its place and its start as well. Driver table entries
+    // have no place of their own (DRIVER_ENTRY).
     struct Counter {
+        DWORD Slot;
         DWORD Socket;
         DWORD ProcessId;
+        DWORD StartTime;
         DWORD Received;
         DWORD Sent;
+
+        bool Counts(DWORD slot, const SessionRecord &record) const;
     };
+    enum : DWORD { DRIVER_ENTRY = 0xFFFFFFFF };
     struct Closing {
         SessionRecord *Shared; // the record in the table
         DWORD Socket;          // its socket when it was gathered
@@ -144,12 +154,12 @@ private:
     void HandleSession(DWORD index);
     void HandleTableEntry(DriverTableRecord &entry, bool removed);
     void HandlePacket(const DriverQueueRecord &event);
-    void Gather(SessionRecord &shared, const SessionRecord &copy);
+    void Gather(DWORD slot, SessionRecord &shared, const SessionRecord &copy);
     bool IsGathered(const SessionRecord *shared) const;
-    void UpdateConnection(const SessionRecord &record);
-    void CountBytes(const SessionRecord &record, bool finished);
-    std::vector<Counter>::iterator FindCounter(const SessionRecord &record);
-    void ForgetCounter(const SessionRecord &record);
+    void UpdateConnection(DWORD slot, const SessionRecord &record);
+    void CountBytes(DWORD slot, const SessionRecord &record, bool finished);
+    std::vector<Counter>::iterator FindCounter(DWORD slot, const SessionRecord &record);
+    void ForgetCounter(DWORD slot, const SessionRecord &record);
     bool BurstHasAnEnd() const;
     void PostTraffic();
     void LogAndFreeClosing();

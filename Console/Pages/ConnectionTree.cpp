@@ -156,8 +156,8 @@ CString CConnectionTree::ConnectionText(const SessionRecord &record) const
     if (remote.IsEmpty())
         remote = IpToText(&record.RemoteIp);
     return SafeFormat(m_connectFormat, {localPort, remote, static_cast<UINT>(record.RemotePort),
-                                        FormatByteCount64(record.BytesSent),
-                                        FormatByteCount64(record.BytesReceived)});
+                                        FormatByteCount64(SentBytes(record)),
+                                        FormatByteCount64(ReceivedBytes(record))});
 }
 
 void CConnectionTree::RemoveConnection(const SessionRecord &record)

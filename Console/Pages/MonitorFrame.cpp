@@ -254,10 +254,13 @@ void CMonitorFrame::LayOutTraffic(int W, int H)
         row.labels[0]->MoveWindow(w + 25, labelTop, 100, labelHeight);
         // The rate takes 25 pixels of its caption's room, so that a rate of
         // four figures and three decimals ("1,023.999 K/s") still fits.
-        row.labels[1]->MoveWindow(W - 368, labelTop, 70, labelHeight);
-        row.labels[2]->MoveWindow(W - 298, labelTop, 90, labelHeight);
-        row.labels[3]->MoveWindow(W - 188, labelTop, 80, labelHeight);
-        row.labels[4]->MoveWindow(W - 108, labelTop, 80, labelHeight);
+        row.labels[1]->MoveWindow(W - 378, labelTop, 70, labelHeight);
+        row.labels[2]->MoveWindow(W - 308, labelTop, 90, labelHeight);
+        // The total takes the room up to the graph's right edge and some of
+        // its caption's, so that its whole figure shows up to a petabyte
+        // ("999,999,999.999 M").
+        row.labels[3]->MoveWindow(W - 215, labelTop, 65, labelHeight);
+        row.labels[4]->MoveWindow(W - 150, labelTop, 130, labelHeight);
     }
 }
 

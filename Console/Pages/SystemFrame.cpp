@@ -128,8 +128,7 @@ void CSystemFrame::LoadMarks()
                  {&m_autoUpdate, kAutoUpdateKey}};
     for (const auto &mark : marks) {
         mark.box->m_nMode = 0;
-        mark.box->m_bChecked = atoi(settings.GetString(mark.key, kOptions)) != 0;
-        mark.box->Invalidate(TRUE);
+        mark.box->ShowStored(atoi(settings.GetString(mark.key, kOptions)) != 0);
     }
 }
 
@@ -159,25 +158,17 @@ BOOL CSystemFrame::RefuseSwitch(CSkinCheckBox &box)
 {
     if (LoggedOn)
         return FALSE;
-    TurnBack(box);
+    box.Settle(FALSE);
     RefuseWhileLoggedOff(m_hWnd, m_texts);
     return TRUE;
 }
 
 BOOL CSystemFrame::StoreMark(CSkinCheckBox &box, LPCTSTR key)
 {
-    if (ConsoleSettings().SetInt(key, box.m_bChecked ? 1 : 0, kOptions))
+    if (box.Settle(ConsoleSettings().SetInt(key, box.m_bChecked ? 1 : 0, kOptions)))
         return TRUE;
-    TurnBack(box);
     TellEditRefused(m_hWnd, m_texts, "ERR_OptionNotSaved");
     return FALSE;
-}
-
-void CSystemFrame::TurnBack(CSkinCheckBox &box)
-{
-    box.m_bChecked = !box.m_bChecked;
-    box.Invalidate(TRUE);
-    box.UpdateWindow();
 }
 
 BOOL CSystemFrame::ApplyAutoStart()
@@ -186,8 +177,7 @@ BOOL CSystemFrame::ApplyAutoStart()
     if (CInstaller().SetAutoStart(on) || (!on && RunValueAbsent()))
         return TRUE;
     // The option mirrors the Run value: what could not be written is not shown.
-    TurnBack(m_autoStart);
-    return FALSE;
+    return m_autoStart.Settle(FALSE);
 }
 
 // The Run value goes first; when the option then cannot be stored, the Run

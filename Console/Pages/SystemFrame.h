@@ -51,7 +51,6 @@ private:
     // Stores a box's new mark; FALSE, with the mark put back and a box
     // that says so, when the store refused it.
     BOOL StoreMark(CSkinCheckBox &box, LPCTSTR key);
-    static void TurnBack(CSkinCheckBox &box);
     // Writes or deletes the Run value for the new mark; FALSE, with the
     // mark put back, when that failed.
     BOOL ApplyAutoStart();

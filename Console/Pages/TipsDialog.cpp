@@ -1,6 +1,7 @@
 #include "TipsDialog.h"
 
 #include "ConsoleMessages.h"
+#include "EditRefusal.h"
 #include "OptionsResources.h"
 
 #include <SkinPalette.h>
@@ -60,7 +61,7 @@ BOOL CTipsDialog::OnInitDialog()
     LoadTips();
     PostMessage(WM_DEFERRED_LAYOUT, 0, 0);
     m_showAtStart.m_nMode = 0;
-    m_showAtStart.m_bChecked = atoi(m_settings.GetString("EnableShowTips", "Options")) != 0;
+    m_showAtStart.ShowStored(atoi(m_settings.GetString("EnableShowTips", "Options")) != 0);
 
     CWnd *pParent = m_pParentWnd;
     if (pParent && pParent->IsWindowVisible()) {
@@ -151,9 +152,11 @@ void CTipsDialog::OnNext()
     InvalidateRect(&rect, FALSE);
 }
 
+// Stored at once; a refused store puts the mark back and says so.
 void CTipsDialog::OnShowAtStart()
 {
-    m_settings.SetEnableShowTips(m_showAtStart.m_bChecked ? 1 : 0);
+    if (!m_showAtStart.Settle(m_settings.SetEnableShowTips(m_showAtStart.m_bChecked ? 1 : 0)))
+        TellEditRefused(m_hWnd, m_texts, "ERR_OptionNotSaved");
 }
 
 void CTipsDialog::OnCancel()

@@ -4,6 +4,7 @@
 // the test that stand for the program page, the log page and the monitor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -396,6 +397,60 @@ TEST_F(ConnectionEventsTest, ClosingRecordCountsWhatItMovedSinceItsLastLivePassO
         EXPECT_EQ(0u, m_events.CounterCount()) << "the counter goes with the connection";
         EXPECT_TRUE(IsFree(record));
     }
+}
+
+// A program's next connection takes the handle of its previous one while
+// that one's record still waits closed: one pass meets the handle twice. In
+// either order of their records each connection counts its own bytes, and
+// so does a connection opened and closed between the passes with it.
+TEST_F(ConnectionEventsTest, AHandleReusedWithinAPassCountsEachConnectionsOwnBytesInEitherOrder)
+{
+    const struct {
+        const char *name;
+        int old, between, next;
+    } cases[] = {{"new record below", 5, -1, 2}, {"new record above", 2, -1, 5}, {"one more between", 4, 6, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sink.Clear();
+        SessionRecord &old = Record(c.old, 0x99, SESSION_OPEN, DIR_OUTBOUND);
+        old.BytesReceived = 150000;
+        Pass({{SESSION_SOURCE_TABLE, c.old}});
+        old.BytesReceived = 200000;
+        old.State = SESSION_CLOSED;
+        DWORD moved = 200000;
+        std::vector<int> places = {c.old, c.next};
+        if (c.between >= 0) {
+            Record(c.between, 0x99, SESSION_CLOSED, DIR_OUTBOUND).BytesReceived = 70000;
+            moved += 70000;
+            places.push_back(c.between);
+        }
+        SessionRecord &next = Record(c.next, 0x99, SESSION_OPEN, DIR_OUTBOUND);
+        next.BytesReceived = 1000;
+        std::sort(places.begin(), places.end());
+        for (int place : places)
+            m_events.Handle(SESSION_SOURCE_TABLE, place);
+        m_events.EndBurst();
+        CMessageSink::Pump();
+        next.BytesReceived = 3000;
+        Pass({{SESSION_SOURCE_TABLE, c.next}});
+        next.State = SESSION_CLOSED;
+        next.BytesReceived = 4000;
+        Pass({{SESSION_SOURCE_TABLE, c.next}});
+        EXPECT_EQ(ULONGLONG(moved + 4000), Moved(0));
+        EXPECT_EQ(0u, m_events.CounterCount());
+    }
+}
+
+// A connection's count is an unsigned 32-bit number that wraps past 4 GiB:
+// what it moved across the wrap still counts, and only that.
+TEST_F(ConnectionEventsTest, ACountThatWrapsPastFourGibibytesCountsWhatMovedAcrossIt)
+{
+    SessionRecord &record = Record(3, 0x33, SESSION_OPEN, DIR_OUTBOUND);
+    record.BytesReceived = static_cast<LONG>(0xFFFFF000u);
+    Pass({{SESSION_SOURCE_TABLE, 3}});
+    record.BytesReceived = 0x1000;
+    Pass({{SESSION_SOURCE_TABLE, 3}});
+    EXPECT_EQ(0xFFFFF000ULL + 0x2000, Moved(0));
 }
 
 TEST_F(ConnectionEventsTest, AskedAndFtpNotedRecordsCountNothingButAreActive)

@@ -3,6 +3,7 @@
 // the zone lists edited through the Zone menu and the zone editor, as a
 // person does it, with what lands in Firewall.dat and in the image.
 #include "ConsoleUnderTest.h"
+#include "LevelSteps.h"
 
 #include <AclImage.h>
 #include <CatalogFixture.h>
@@ -803,6 +804,60 @@ TEST_F(FirewallPageLocked, ARefusedLevelPutsItsSliderBackAndSaysSo)
         EXPECT_EQ(::SendMessageA(bar, TBM_GETPOS, 0, 0), 0);
         EXPECT_EQ(std::string(Store().GetConfig(slider.key)), "2");
         EXPECT_EQ(header->*slider.level, 2);
+    }
+}
+
+// Whatever input moves a slider's thumb, the keys or the wheel, the level
+// it then shows is the one stored, in the image and in its text; a move the
+// locked store refuses puts the thumb back at once and says so.
+TEST_F(FirewallPageLocked, KeysAndTheWheelStoreTheLevelTheThumbShows)
+{
+    ASSERT_TRUE(Store().SetConfig("InetLevel", "0"));
+    ASSERT_TRUE(Store().SetConfig("TnetLevel", "0"));
+    AclHeader *header = TheConsole().Publisher().GetHeader();
+    header->InetLevel = header->TnetLevel = 77;
+    ShowPage();
+    const struct Slider {
+        int id;
+        int text;
+        const char *key;
+        const char *textPrefix;
+        BYTE AclHeader::*level;
+    } sliders[] = {
+        {IDC_FW_INTERNET_SLIDER, IDC_FW_INTERNET_TEXT, "InetLevel", "LEV_INTERNET_", &AclHeader::InetLevel},
+        {IDC_FW_TRUSTED_SLIDER, IDC_FW_TRUSTED_TEXT, "TnetLevel", "LEV_TRUSTED_", &AclHeader::TnetLevel},
+    };
+    for (const Slider &slider : sliders) {
+        HWND bar = Item(slider.id);
+        BringToFront(m_host.Handle());
+        ::SetFocus(bar);
+        for (const LevelStep &step : kLevelSteps) {
+            SCOPED_TRACE(std::string(slider.key) + ", " + step.name);
+            const size_t boxesBefore = m_driver.Boxes().size();
+            const BYTE imageBefore = header->*slider.level;
+            if (step.locked) {
+                Lock();
+                m_driver.AnswerNextBox(IDOK);
+            }
+            MoveByStep(bar, step);
+            PumpUntil([&] { return m_driver.Pending() == 0; }, 15000);
+            PumpFor(200);
+            m_lock.reset();
+            const int level = 2 - static_cast<int>(::SendMessageA(bar, TBM_GETPOS, 0, 0));
+            if (step.level >= 0) {
+                EXPECT_EQ(level, step.level);
+            }
+            EXPECT_EQ(std::string(Store().GetConfig(slider.key)), std::to_string(level));
+            EXPECT_EQ(WindowText(Item(slider.text)),
+                      PageText((std::string(slider.textPrefix) + "LMH"[level]).c_str()));
+            EXPECT_EQ(m_driver.Boxes().size(), boxesBefore + (step.locked ? 1 : 0));
+            if (step.locked) {
+                EXPECT_EQ(header->*slider.level, imageBefore);
+            } else if (step.level >= 0) {
+                EXPECT_EQ(header->*slider.level, level);
+            }
+        }
+        SaveTestScreen(m_host.Handle(), (std::string(slider.key) + "-keyed").c_str());
     }
 }
 

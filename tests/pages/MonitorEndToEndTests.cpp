@@ -28,7 +28,9 @@
 #include <commctrl.h>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,14 +76,15 @@ private:
     DWORD m_id;
 };
 
-// A loopback server outside the provider that answers one request slowly:
-// a chunk of dots a second, so that the client's connection stays open
-// across several passes of the poller.
+// A loopback server outside the provider that answers requests slowly, one
+// connection after the other: a chunk of dots a second, so that each of the
+// client's connections stays open across several passes of the poller.
 class CSlowServer {
 public:
     enum { CHUNKS = 5, CHUNK_BYTES = 2000 };
 
-    explicit CSlowServer(WORD port)
+    explicit CSlowServer(WORD port, int connections = 1, int chunks = CHUNKS)
+        : m_connections(connections), m_chunks(chunks)
     {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
@@ -101,21 +104,25 @@ public:
 private:
     static DWORD WINAPI Serve(LPVOID self)
     {
-        const SOCKET listener = static_cast<CSlowServer *>(self)->m_socket;
-        SOCKET client = accept(listener, NULL, NULL);
-        if (client == INVALID_SOCKET)
-            return 0;
-        char request[512];
-        recv(client, request, sizeof request, 0);
-        const std::string chunk(CHUNK_BYTES - 1, '.');
-        for (int i = 0; i < CHUNKS; ++i) {
-            send(client, (chunk + "\n").c_str(), CHUNK_BYTES, 0);
-            Sleep(1000);
+        const CSlowServer &server = *static_cast<CSlowServer *>(self);
+        for (int c = 0; c < server.m_connections; ++c) {
+            SOCKET client = accept(server.m_socket, NULL, NULL);
+            if (client == INVALID_SOCKET)
+                return 0;
+            char request[512];
+            recv(client, request, sizeof request, 0);
+            const std::string chunk(CHUNK_BYTES - 1, '.');
+            for (int i = 0; i < server.m_chunks; ++i) {
+                send(client, (chunk + "\n").c_str(), CHUNK_BYTES, 0);
+                Sleep(1000);
+            }
+            closesocket(client);
         }
-        closesocket(client);
         return 0;
     }
 
+    const int m_connections;
+    const int m_chunks;
     SOCKET m_socket;
     HANDLE m_thread;
 };
@@ -340,6 +347,59 @@ TEST_F(MonitorEndToEnd, AConnectionOpenAcrossPassesFeedsBothGraphsRatesAndTotals
     char total[64] = "";
     ::GetDlgItemTextA(m_monitor.m_hWnd, IDC_RECEIVED_TOTAL, total, sizeof total);
     EXPECT_EQ(std::string(FormatByteCount64(m_monitor.TotalReceived())), total);
+}
+
+// Downloads one after the other in one program: each next connection takes
+// the socket handle of the one before while the console still holds that
+// one's closed record, so one pass of the poller meets the handle twice, the
+// new connection live and the old one closed, in either order of their
+// records. The totals are what the connections moved, as the log has it.
+TEST_F(MonitorEndToEnd, DownloadsThatReuseTheirSocketHandleAddUpToWhatTheyMoved)
+{
+    StartConsole(ACTION_PASS);
+    m_monitor.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MONITOR_FLUX_TAB, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(m_monitor.m_hWnd, IDC_MONITOR_FLUX_TAB)));
+    enum { DOWNLOADS = 5, CHUNKS = 3 };
+    const WORD port = FreeLoopbackPort();
+    CSlowServer server(port, DOWNLOADS, CHUNKS);
+    CClientProcess client("repeat " + std::to_string(DOWNLOADS) + " get 127.0.0.1 " + std::to_string(port) + " /");
+    ASSERT_NE(0u, client.Id());
+    // The records of the client's connections as the table shows them: one
+    // (place, start) each, with its handle.
+    std::map<std::pair<DWORD, DWORD>, DWORD> seen;
+    auto look = [&] {
+        const SessionRecord *table = CSessionMonitor::GetSessionTable();
+        for (DWORD i = 0; table && i < CSessionMonitor::GetSessionCount(); ++i) {
+            if (table[i].ProcessId == client.Id() && table[i].Socket != 0 && table[i].Direction == DIR_OUTBOUND)
+                seen[{i, table[i].StartTime}] = table[i].Socket;
+        }
+        return !client.Running();
+    };
+    ASSERT_TRUE(PumpUntil(look, 60000)) << "the downloads";
+    EXPECT_EQ(0, client.ExitCode());
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == DOWNLOADS; }, 20000)) << Rows().size();
+    PumpFor(1500);
+    std::map<DWORD, int> handles;
+    std::set<DWORD> places;
+    for (const auto &record : seen) {
+        ++handles[record.second];
+        places.insert(record.first.first);
+    }
+    ASSERT_EQ(1u, handles.size()) << "each download took the handle of the one before";
+    EXPECT_LT(1u, places.size()) << "in records at more than one place";
+
+    ULONGLONG received = 0, sent = 0;
+    for (const LogRecord &row : Rows()) {
+        EXPECT_EQ(DWORD(CHUNKS * CSlowServer::CHUNK_BYTES), row.InCount);
+        received += row.InCount;
+        sent += row.OutCount;
+    }
+    EXPECT_EQ(received, m_monitor.TotalReceived());
+    EXPECT_EQ(sent, m_monitor.TotalSent());
+    char total[64] = "";
+    ::GetDlgItemTextA(m_monitor.m_hWnd, IDC_RECEIVED_TOTAL, total, sizeof total);
+    EXPECT_EQ(std::string(FormatByteCount64(received)), total);
+    SaveTestScreen(m_host.Handle(), "reused-handles");
 }
 
 TEST_F(MonitorEndToEnd, ShortRequestsThatEndBetweenTwoPassesReachTheSentTotal)

@@ -138,6 +138,23 @@ protected:
         MapWindowPoints(NULL, m_page->m_hWnd, reinterpret_cast<POINT *>(&rect), 2);
         return rect;
     }
+    // Whether the text fits the room the label gives its text, measured in
+    // the label's own font and drawing flags.
+    bool FitsIn(UINT id, const std::string &text) const
+    {
+        TextRoom room = {};
+        if (::SendMessageA(Control(id), TextRoomMessage(), 0, reinterpret_cast<LPARAM>(&room)) != TEXT_ROOM_FILLED)
+            return false;
+        HDC dc = ::GetDC(Control(id));
+        HGDIOBJ oldFont = room.font ? ::SelectObject(dc, room.font) : NULL;
+        RECT need = {0, 0, room.room.right - room.room.left, room.room.bottom - room.room.top};
+        ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &need,
+                    (room.format & ~DT_END_ELLIPSIS) | DT_CALCRECT);
+        if (oldFont)
+            ::SelectObject(dc, oldFont);
+        ::ReleaseDC(Control(id), dc);
+        return need.right - need.left <= room.room.right - room.room.left;
+    }
     void ClickButton(UINT id)
     {
         ClickControl(Control(id));
@@ -275,10 +292,10 @@ TEST_F(MonitorPage, TabsShowTheirControlsAtTheirPlacesWithTheirHelpTopics)
     const int scaleWidth = inScale.right - inScale.left, scaleHeight = inScale.bottom - inScale.top;
     EXPECT_GT(scaleWidth, 0);
     EXPECT_EQ(RectText(RECT{scaleWidth + 25, a + 43, scaleWidth + 125, a + 40 + scaleHeight}), RectText(RectOf(IDC_RECEIVED_UNIT)));
-    EXPECT_EQ(RectText(RECT{W - 368, a + 43, W - 298, a + 40 + scaleHeight}), RectText(RectOf(IDC_RECEIVED_RATE_LABEL)));
-    EXPECT_EQ(RectText(RECT{W - 298, a + 43, W - 208, a + 40 + scaleHeight}), RectText(RectOf(IDC_RECEIVED_RATE)));
-    EXPECT_EQ(RectText(RECT{W - 188, 2 * a + 78, W - 108, 2 * a + 75 + scaleHeight}), RectText(RectOf(IDC_SENT_TOTAL_LABEL)));
-    EXPECT_EQ(RectText(RECT{W - 108, 2 * a + 78, W - 28, 2 * a + 75 + scaleHeight}), RectText(RectOf(IDC_SENT_TOTAL)));
+    EXPECT_EQ(RectText(RECT{W - 378, a + 43, W - 308, a + 40 + scaleHeight}), RectText(RectOf(IDC_RECEIVED_RATE_LABEL)));
+    EXPECT_EQ(RectText(RECT{W - 308, a + 43, W - 218, a + 40 + scaleHeight}), RectText(RectOf(IDC_RECEIVED_RATE)));
+    EXPECT_EQ(RectText(RECT{W - 215, 2 * a + 78, W - 150, 2 * a + 75 + scaleHeight}), RectText(RectOf(IDC_SENT_TOTAL_LABEL)));
+    EXPECT_EQ(RectText(RECT{W - 150, 2 * a + 78, W - 20, 2 * a + 75 + scaleHeight}), RectText(RectOf(IDC_SENT_TOTAL)));
     const RECT online = RectOf(IDC_MONITOR_ONLINE_TAB), flux = RectOf(IDC_MONITOR_FLUX_TAB);
     EXPECT_EQ(W - 5, online.right);
     EXPECT_EQ(online.left, flux.right);
@@ -459,13 +476,7 @@ TEST_F(MonitorPage, ALiveConnectionFeedsTheGraphsRatesAndTotals)
     m_page->SendMessage(WM_FLUX_SAMPLE, 0, 1048575);
     const std::string longest = ControlText(IDC_RECEIVED_RATE);
     EXPECT_EQ(std::string(FormatByteCount(1048575)) + suffix, longest);
-    HDC dc = ::GetDC(Control(IDC_RECEIVED_RATE));
-    HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(m_page->SendMessage(WM_GETFONT)));
-    SIZE extent = {};
-    ::GetTextExtentPoint32A(dc, longest.c_str(), static_cast<int>(longest.size()), &extent);
-    ::SelectObject(dc, oldFont);
-    ::ReleaseDC(Control(IDC_RECEIVED_RATE), dc);
-    EXPECT_LE(extent.cx, RectOf(IDC_RECEIVED_RATE).right - RectOf(IDC_RECEIVED_RATE).left);
+    EXPECT_TRUE(FitsIn(IDC_RECEIVED_RATE, longest)) << longest;
 
     // Totals go on above 4 GiB.
     const ULONGLONG before = m_page->TotalReceived();
@@ -475,6 +486,32 @@ TEST_F(MonitorPage, ALiveConnectionFeedsTheGraphsRatesAndTotals)
     EXPECT_EQ(std::string(FormatByteCount64(before + 2 * 0xFFFFFFFFULL)), ControlText(IDC_RECEIVED_TOTAL));
     PumpFor(100);
     SaveTestScreen(m_host.Handle(), "beyond-4GiB");
+}
+
+// Both totals show their whole figure, beyond what a month of a busy line
+// moves, up to the largest the labels are made for.
+TEST_F(MonitorPage, EachTotalShowsItsWholeFigure)
+{
+    OpenPage();
+    // Reached in deltas of 4 GiB each: 28,671.999 M and 1,048,575.999 M.
+    const struct { const char *name; int deltas; } totals[] = {{"28-thousand-M", 7}, {"a-terabyte", 249}};
+    for (const auto &total : totals) {
+        for (WPARAM which : {WPARAM(0), WPARAM(1)}) {
+            const ULONGLONG before = which ? m_page->TotalSent() : m_page->TotalReceived();
+            for (int i = 0; i < total.deltas; ++i)
+                m_page->SendMessage(WM_TRAFFIC_DELTA, which, static_cast<LPARAM>(0xFFFFFFFFu));
+            const ULONGLONG now = which ? m_page->TotalSent() : m_page->TotalReceived();
+            EXPECT_EQ(before + ULONGLONG(total.deltas) * 0xFFFFFFFFULL, now);
+            const UINT label = which ? IDC_SENT_TOTAL : IDC_RECEIVED_TOTAL;
+            const std::string figure = static_cast<LPCTSTR>(FormatByteCount64(now));
+            EXPECT_EQ(figure, ControlText(label));
+            EXPECT_TRUE(FitsIn(label, figure)) << figure;
+        }
+        PumpFor(100);
+        SaveTestScreen(m_host.Handle(), total.name);
+    }
+    EXPECT_TRUE(FitsIn(IDC_RECEIVED_TOTAL, "999,999,999.999 M"));
+    EXPECT_TRUE(FitsIn(IDC_SENT_TOTAL, "999,999,999.999 M"));
 }
 
 // A transfer of known bytes per second while the connections tab hides the

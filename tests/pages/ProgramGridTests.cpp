@@ -375,6 +375,61 @@ TEST_F(ProgramGrid, AnActionClickRefusedByALockedStoreSaysSoAndKeepsTheStoredVal
     Shot("action-refused");
 }
 
+// The cell of a row as the screen shows it now.
+CDib CellShown(HWND grid, const RECT &cell)
+{
+    const CDib shot = CaptureWindow(grid);
+    return shot.Part(cell);
+}
+
+// A click on an action cell of the row that is selected already: the list
+// itself draws nothing new there, yet the cell must show what is stored at
+// once, the new action when the store took it and the old one when it did
+// not, pixel for pixel as a full repaint of the grid shows it.
+TEST_F(ProgramGrid, AnActionClickOnTheSelectedRowShowsTheStoredActionAtOnce)
+{
+    const struct {
+        const char *name;
+        DWORD id;
+        bool locked;
+        int shown;
+    } cases[] = {{"stored", StoreRule("C:\\a\\one.exe", 1, 1, 1, 0), false, 2},
+                 {"refused", StoreRule("C:\\a\\two.exe", 1, 1, 1, 0), true, 1}};
+    OpenPage();
+    const HWND grid = Control(IDC_RULE_GRID);
+    size_t boxes = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickCell(RowOf(c.id), COL_NAME, POINT{30, 7});
+        ASSERT_EQ(RowOf(c.id), ListView_GetNextItem(grid, -1, LVNI_SELECTED)) << "the row is selected";
+        const RECT cell = CellRect(RowOf(c.id), COL_INET);
+        const CDib before = CellShown(grid, cell);
+        if (c.locked) {
+            WhileRulesLocked([&] {
+                m_boxes.AnswerNextBox(IDOK);
+                ClickDeny(RowOf(c.id), COL_INET);
+                PumpUntil([&] { return m_boxes.Pending() == 0; }, 15000);
+            });
+            ++boxes;
+        } else {
+            ClickDeny(RowOf(c.id), COL_INET);
+        }
+        const CDib after = CellShown(grid, cell);
+        Shot((std::string("selected-row-") + c.name).c_str());
+        ::InvalidateRect(grid, NULL, TRUE);
+        ::UpdateWindow(grid);
+        const CDib repainted = CellShown(grid, cell);
+        EXPECT_EQ(c.shown, Grid().GetCellValue(RowOf(c.id), COL_INET));
+        EXPECT_EQ(c.shown, StoredRule(c.id).InetAction);
+        EXPECT_EQ(0, after.CountDifferences(repainted)) << "the cell shows what a repaint shows";
+        if (c.locked)
+            EXPECT_EQ(0, after.CountDifferences(before));
+        else
+            EXPECT_LT(0, after.CountDifferences(before)) << "the deny picture replaced the ask picture";
+        EXPECT_EQ(boxes, m_boxes.Boxes().size());
+    }
+}
+
 TEST_F(ProgramGrid, ALockRefusedByALockedStoreSaysSoAndKeepsTheKey)
 {
     const DWORD id = StoreRule("C:\\a\\one.exe", 0, 0, 0, 0);

@@ -1,6 +1,7 @@
 // The program page under Xvfb, hosted in the kit's dialog over real rule
 // databases and a publisher on the emulated driver: its views, layout and
 // level slider, driven by real clicks and keys.
+#include "LevelSteps.h"
 #include "ProgramPageFixture.h"
 
 #include <commctrl.h>
@@ -290,7 +291,10 @@ TEST_F(ProgramPage, ALevelRefusedByALockedStorePutsTheThumbBackAndSaysSo)
     EXPECT_EQ(LanguageText("FRAME_PROGRAM", "LEV_PROGRAM_H"), Text(IDC_LEVEL_TEXT));
 }
 
-TEST_F(ProgramPage, KeyboardMovesOfTheThumbStoreNothing)
+// Keys and the wheel move the thumb without a release of the mouse: the
+// level the thumb then shows is stored all the same, in the store, the image
+// and the text; one the locked store refuses puts the thumb back.
+TEST_F(ProgramPage, KeysAndTheWheelStoreTheLevelTheThumbShows)
 {
     StoreConfig("ProgramLevel", "0");
     OpenPage();
@@ -298,12 +302,39 @@ TEST_F(ProgramPage, KeyboardMovesOfTheThumbStoreNothing)
     m_publisher->GetHeader()->ProgramLevel = 77;
     BringToFront(m_host.Handle());
     SetFocus(Control(IDC_LEVEL_SLIDER));
-    PressKey(VK_UP);
-    PumpFor(100);
-    EXPECT_EQ(1, SliderPos());
-    EXPECT_EQ("0", StoredConfig("ProgramLevel"));
-    EXPECT_EQ(77, m_publisher->GetHeader()->ProgramLevel);
-    EXPECT_EQ(LanguageText("FRAME_PROGRAM", "LEV_PROGRAM_L"), Text(IDC_LEVEL_TEXT));
+    for (const LevelStep &step : kLevelSteps) {
+        SCOPED_TRACE(step.name);
+        const size_t boxesBefore = m_boxes.Boxes().size();
+        const BYTE imageBefore = m_publisher->GetHeader()->ProgramLevel;
+        auto input = [&] {
+            MoveByStep(Control(IDC_LEVEL_SLIDER), step);
+            PumpUntil([&] { return m_boxes.Pending() == 0; }, 15000);
+            PumpFor(100);
+        };
+        if (step.locked) {
+            WhileRulesLocked([&] {
+                m_boxes.AnswerNextBox(IDOK);
+                input();
+            });
+        } else {
+            input();
+        }
+        const int level = 2 - SliderPos();
+        if (step.level >= 0) {
+            EXPECT_EQ(step.level, level);
+        }
+        EXPECT_EQ(std::to_string(level), StoredConfig("ProgramLevel"));
+        EXPECT_EQ(LanguageText("FRAME_PROGRAM", level == 0 ? "LEV_PROGRAM_L" : level == 1 ? "LEV_PROGRAM_M"
+                                                                                          : "LEV_PROGRAM_H"),
+                  Text(IDC_LEVEL_TEXT));
+        EXPECT_EQ(boxesBefore + (step.locked ? 1 : 0), m_boxes.Boxes().size());
+        if (step.locked) {
+            EXPECT_EQ(imageBefore, m_publisher->GetHeader()->ProgramLevel);
+        } else if (step.level >= 0) {
+            EXPECT_EQ(level, m_publisher->GetHeader()->ProgramLevel);
+        }
+    }
+    Shot("keyed");
 }
 
 TEST_F(ProgramPage, WithoutAnImageTheLevelGoesToTheStoreOnly)

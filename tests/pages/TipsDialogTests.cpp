@@ -6,8 +6,11 @@
 #include "ConsoleMessages.h"
 #include "OptionsResources.h"
 
+#include "DialogDriver.h"
+#include "Dib.h"
 #include "GuiPump.h"
 #include "HostDialog.h"
+#include "LockedDatabase.h"
 #include "ProgramFolderFixture.h"
 #include "RealInput.h"
 #include "TestScreens.h"
@@ -101,6 +104,12 @@ protected:
     }
 
     HWND Control(int id) const { return GetDlgItem(m_window, id); }
+    std::string IniText(const char *section, const char *key) const
+    {
+        char text[512] = "";
+        GetPrivateProfileStringA(section, key, "", text, sizeof text, m_folder.LanguageFile());
+        return text;
+    }
     std::string ShownTip() const { return Text(Control(IDC_TIPS_TEXT)); }
 
     CProgramFolderFixture m_folder;
@@ -166,6 +175,56 @@ TEST_F(TipsDialogTest, TheBoxStoresItsMarkAtOnce)
     SaveTestScreen(m_window, "box-cleared");
     ClickAgain(Control(IDC_TIPS_SHOW_AT_START));
     EXPECT_EQ(Stored("EnableShowTips"), "1");
+    ClickControl(Control(IDCANCEL));
+}
+
+// Whether the box's 12-by-12 square shows the check mark on screen.
+bool MarkShown(HWND box)
+{
+    const CDib shot = CaptureWindow(box);
+    int inked = 0;
+    for (int y = 5; y < 13; ++y)
+        for (int x = 3; x < 11; ++x)
+            inked += shot.Pixel(x, y) != RGB(255, 255, 255);
+    return inked > 6;
+}
+
+// Config.dat held locked by another connection: the click is told, and the
+// box shows the stored mark again, already while the box is up; free
+// again, the same click is stored.
+TEST_F(TipsDialogTest, ABoxTheLockedStoreRefusesShowsTheStoredMarkAndSaysSo)
+{
+    ASSERT_TRUE(m_settings.SetEnableShowTips(1));
+    Open();
+    const HWND box = Control(IDC_TIPS_SHOW_AT_START);
+    ASSERT_TRUE(MarkShown(box));
+    CDialogDriver driver;
+    bool shownInBox = false;
+    driver.LookAtBoxes([&](HWND) {
+        shownInBox = MarkShown(box);
+        SaveTestScreen(NULL, "store-refused-box");
+    });
+    driver.AnswerNextBox(IDOK);
+    {
+        CLockedDatabase lock(m_folder.File("Config.dat"));
+        ASSERT_TRUE(lock.Locked());
+        ClickControl(box);
+        PumpUntil([&] { return driver.Pending() == 0; }, 15000);
+    }
+    ASSERT_EQ(driver.Boxes().size(), 1u);
+    const BoxRecord &told = driver.Boxes()[0];
+    EXPECT_EQ(told.text, IniText("DLG_TIPS", "ERR_OptionNotSaved"));
+    EXPECT_EQ(told.caption, IniText("APP", "APP_NAME"));
+    EXPECT_EQ(told.icon, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_TRUE(shownInBox);
+    EXPECT_TRUE(MarkShown(box));
+    EXPECT_EQ(Stored("EnableShowTips"), "1");
+    SaveTestScreen(m_window, "store-refused");
+
+    ClickAgain(box);
+    EXPECT_FALSE(MarkShown(box));
+    EXPECT_EQ(Stored("EnableShowTips"), "0");
+    EXPECT_EQ(driver.Boxes().size(), 1u);
     ClickControl(Control(IDCANCEL));
 }
 
