@@ -15,6 +15,7 @@
 #include "ZoneHostResolver.h"
 
 #include <CCommandLineInfo.h>
+#include <ModalLoops.h>
 
 namespace {
 
@@ -120,8 +121,8 @@ BOOL CConsoleApp::StartEngine()
 void CConsoleApp::ReportUnreadFiles()
 {
     for (const CString &file : m_publisher.GetUnreadFiles())
-        ::MessageBoxA(NULL, SafeFormat(m_texts.GetText("Error_FileUnread", "APP"), {file}), AfxGetAppName(),
-                      MB_OK | MB_ICONWARNING);
+        AfxModalMessageBox(NULL, SafeFormat(m_texts.GetText("Error_FileUnread", "APP"), {file}), AfxGetAppName(),
+                           MB_OK | MB_ICONWARNING);
 }
 
 BOOL CConsoleApp::CreateMainWindow()
@@ -225,7 +226,7 @@ void CConsoleApp::WinHelp(DWORD_PTR dwData, UINT)
     const CString path = GetProgramFolder() + "Ferrowind.chm" + topic;
     HWND shown = entry ? entry(m_mainFrame.GetSafeHwnd(), path, kHtmlHelpDisplayTopic, 0) : NULL;
     if (!shown)
-        ::MessageBoxA(NULL, m_texts.GetText("Error_HelpFailed", "APP"), m_texts.GetAppName(), MB_ICONERROR);
+        AfxModalMessageBox(NULL, m_texts.GetText("Error_HelpFailed", "APP"), m_texts.GetAppName(), MB_ICONERROR);
 }
 
 void CConsoleApp::ReportFailure(LPCTSTR text)
