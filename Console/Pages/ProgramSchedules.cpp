@@ -54,6 +54,12 @@ void CProgramFrame::LoadSchedule(int schedule)
     if (schedule < 1 || schedule > SCHEDULE_COUNT)
         return;
     UpdateData(TRUE);
+    MarkSchedule(schedule);
+    if (!CheckLeavingSchedule()) {
+        MarkSchedule(m_currentSchedule);
+        return;
+    }
+
     // A schedule the store lacks shows no day and times 0. One the store
     // does not give is not shown: the view keeps what it showed, so that
     // blanks never pass for the stored schedule and go back by Apply.
@@ -62,11 +68,6 @@ void CProgramFrame::LoadSchedule(int schedule)
     if (m_publisher && !m_publisher->RuleStore().GetTime(schedule, record, found)) {
         MarkSchedule(m_currentSchedule);
         TellReadRefused(m_hWnd, m_texts);
-        return;
-    }
-    MarkSchedule(schedule);
-    if (!CheckLeavingSchedule()) {
-        MarkSchedule(m_currentSchedule);
         return;
     }
     m_currentSchedule = schedule;
