@@ -744,8 +744,9 @@ TEST_F(AdvancedRule, SettingsTheStoreDoesNotGiveOpenNoDialog)
     lock.reset();
     PumpFor(100);
     EXPECT_FALSE(opened) << "no dialog over settings that were not read";
-    ASSERT_EQ(1u, m_boxes.Boxes().size());
-    ExpectRefusal(m_boxes.Boxes()[0], "APP", "ERR_NotRead");
+    EXPECT_EQ(1u, m_boxes.Boxes().size());
+    if (!m_boxes.Boxes().empty())
+        ExpectRefusal(m_boxes.Boxes()[0], "APP", "ERR_NotRead");
     ExpectSaved(id, INET, RANGE_SETTINGS);
     ExpectSaved(id, TNET, LIST_SETTINGS);
 }
@@ -776,8 +777,9 @@ TEST_F(AdvancedRule, AZoneTheStoreDoesNotGiveEndsTheDialogAsCancel)
         ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     });
     EXPECT_FALSE(::IsWindow(shown));
-    ASSERT_EQ(1u, m_boxes.Boxes().size());
-    ExpectRefusal(m_boxes.Boxes()[0], "APP", "ERR_NotRead");
+    EXPECT_EQ(1u, m_boxes.Boxes().size());
+    if (!m_boxes.Boxes().empty())
+        ExpectRefusal(m_boxes.Boxes()[0], "APP", "ERR_NotRead");
     ExpectSaved(id, INET, RANGE_SETTINGS);
     ExpectSaved(id, TNET, RANGE_SETTINGS);
 }

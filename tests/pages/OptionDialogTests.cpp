@@ -247,10 +247,12 @@ TEST_F(OptionDialogTest, PasswordDialogOverAStoreThatCannotBeReadEndsAsCancel)
     }
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_FALSE(opened) << "no edit over a password that was not read";
-    ASSERT_EQ(m_driver.Boxes().size(), 1u);
-    EXPECT_EQ(m_driver.Boxes()[0].text, LanguageText(m_folder, "APP", "ERR_NotRead"));
-    EXPECT_EQ(m_driver.Boxes()[0].caption, LanguageText(m_folder, "APP", "APP_NAME"));
-    EXPECT_EQ(m_driver.Boxes()[0].icon, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(m_driver.Boxes().size(), 1u);
+    if (!m_driver.Boxes().empty()) {
+        EXPECT_EQ(m_driver.Boxes()[0].text, LanguageText(m_folder, "APP", "ERR_NotRead"));
+        EXPECT_EQ(m_driver.Boxes()[0].caption, LanguageText(m_folder, "APP", "APP_NAME"));
+        EXPECT_EQ(m_driver.Boxes()[0].icon, static_cast<UINT>(MB_ICONEXCLAMATION));
+    }
     EXPECT_TRUE(StoredPassword(m_folder.File("Config.dat")) == "Kite7");
 }
 
@@ -287,8 +289,9 @@ TEST_F(OptionDialogTest, PasswordDialogRefusesAChangeWhenTheStoredPasswordCannot
     EXPECT_EQ(dialog.DoModal(), IDCANCEL) << "OK had left the dialog open";
     if (holder.joinable())
         holder.join();
-    ASSERT_EQ(m_driver.Boxes().size(), 1u);
-    EXPECT_EQ(m_driver.Boxes()[0].text, LanguageText(m_folder, "APP", "ERR_NotRead"));
+    EXPECT_EQ(m_driver.Boxes().size(), 1u);
+    if (!m_driver.Boxes().empty())
+        EXPECT_EQ(m_driver.Boxes()[0].text, LanguageText(m_folder, "APP", "ERR_NotRead"));
     EXPECT_FALSE(FileText(log).empty()) << "the refused read was logged";
     EXPECT_TRUE(StoredPassword(m_folder.File("Config.dat")) == "Kite7");
     ExpectPasswordNowhere(secret);

@@ -310,8 +310,9 @@ TEST_F(Schedule, AScheduleTheStoreDoesNotGiveIsNotShown)
         PumpUntil([&] { return !m_boxes.Boxes().empty(); }, 15000);
     });
     m_boxes.LookAtBoxes(nullptr);
-    ASSERT_EQ(1u, m_boxes.Boxes().size());
-    ExpectRefusal(m_boxes.Boxes()[0], "APP", "ERR_NotRead");
+    EXPECT_EQ(1u, m_boxes.Boxes().size());
+    if (!m_boxes.Boxes().empty())
+        ExpectRefusal(m_boxes.Boxes()[0], "APP", "ERR_NotRead");
     EXPECT_EQ(2, m_page->CurrentSchedule());
     EXPECT_FALSE(IsEnabled(IDC_SCHEDULE_1 + 1)) << "schedule 2 is still the one shown";
     EXPECT_TRUE(IsEnabled(IDC_SCHEDULE_1 + 2));
