@@ -79,7 +79,9 @@ BOOL CConsoleApp::StartEngine()
     AfxEnableControlContainer();
     Enable3dControlsStatic();
 
-    LoggedOn = ConsoleSettings().GetPassword().IsEmpty() ? 1 : 0;
+    // A password the store does not give may well be set: logged off.
+    CString password;
+    LoggedOn = ConsoleSettings().GetPassword(password) && password.IsEmpty() ? 1 : 0;
 
     if (!HasWinsock2()) {
         ReportFailure(m_texts.GetText("Error_Winsock2", "APP"));
