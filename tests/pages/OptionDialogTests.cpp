@@ -357,6 +357,29 @@ INSTANTIATE_TEST_SUITE_P(
                       LogonCase{"EmptyEntryNeverLogsOnWithoutPassword", "", "", false}),
     [](const ::testing::TestParamInfo<LogonCase> &info) { return std::string(info.param.name); });
 
+// A stored password the store does not give is no wrong password and
+// logs nobody on: the logon says the store could not be read and stays
+// open for another try.
+TEST_F(OptionDialogTest, LogonOverAStoreThatCannotBeReadSaysSoAndStaysOpen)
+{
+    Store("Kite7");
+    CLogonDialog dialog(m_settings, m_folder.LanguageFile());
+    m_driver.RunInNextDialog([&](HWND window) {
+        {
+            CLockedDatabase lock(m_folder.File("Config.dat"));
+            ASSERT_TRUE(lock.Locked());
+            m_driver.AnswerNextBox(IDOK);
+            Click(window, IDOK);
+            PumpUntil([&] { return m_driver.Pending() == 0; }, 15000);
+        }
+        EXPECT_TRUE(::IsWindow(window)) << "the logon stays open";
+        Click(window, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(m_driver.Boxes().size(), 1u);
+    EXPECT_EQ(m_driver.Boxes()[0].text, LanguageText(m_folder, "APP", "ERR_NotRead"));
+}
+
 TEST_F(OptionDialogTest, LogonCancelEndsWithCancelAndShowsItsTexts)
 {
     Store("Kite7");
