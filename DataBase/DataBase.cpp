@@ -94,15 +94,24 @@ BOOL CDataBase::SetUInt(LPCTSTR key, UINT value, LPCTSTR table)
 
 CString CDataBase::GetString(LPCTSTR key, LPCTSTR table)
 {
+    CString value;
+    GetString(key, table, value);
+    return value;
+}
+
+BOOL CDataBase::GetString(LPCTSTR key, LPCTSTR table, CString &value)
+{
     CString sql;
     sql.Format("select Val from %s where Key='%s';", table, static_cast<LPCTSTR>(EscapeSqlText(key)));
-    CString value;
-    Guarded(STORE_PLACE, [&] {
+    value.Empty();
+    const BOOL read = Guarded(STORE_PLACE, [&] {
         CSqliteQuery query = m_db.Query(sql);
         if (!query.IsEof())
             value = FieldText(query, 0);
     });
-    return value;
+    if (!read)
+        value.Empty();
+    return read;
 }
 
 CString CDataBase::GetSkinName()
@@ -160,6 +169,11 @@ BOOL CDataBase::SetPassword(LPCTSTR password)
 CString CDataBase::GetPassword()
 {
     return GetString("WP", kUiConfig);
+}
+
+BOOL CDataBase::GetPassword(CString &password)
+{
+    return GetString("WP", kUiConfig, password);
 }
 
 BOOL CDataBase::SetInMaxUint(UINT value)

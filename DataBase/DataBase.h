@@ -29,6 +29,8 @@ public:
     BOOL SetUInt(LPCTSTR key, UINT value, LPCTSTR table);
     // An empty text without a row or on failure.
     CString GetString(LPCTSTR key, LPCTSTR table);
+    // The same, FALSE when the store could not be read (value then empty).
+    BOOL GetString(LPCTSTR key, LPCTSTR table, CString &value);
 
     // The skin folder's name: one folder under Skins\. "Default" when none
     // is stored or the stored text is no plain folder name (the file is
@@ -44,6 +46,9 @@ public:
     // The console password in plain text; empty means none.
     BOOL SetPassword(LPCTSTR password);
     CString GetPassword();
+    // The same for a check against it: FALSE when the store could not be
+    // read, which is not the same as no password.
+    BOOL GetPassword(CString &password);
     BOOL SetInMaxUint(UINT value);
     BOOL SetOutMaxUint(UINT value);
     int GetStartCount();

@@ -221,12 +221,24 @@ BOOL CProgramsRuleLib::FindRule(LPCTSTR path, DWORD &id)
 
 BOOL CProgramsRuleLib::GetInetSettings(DWORD id, NetRuleSettings &settings)
 {
-    return GetSettings("Inet", id, settings);
+    BOOL found = FALSE;
+    return GetSettings("Inet", id, settings, found) && found;
 }
 
 BOOL CProgramsRuleLib::GetTnetSettings(DWORD id, NetRuleSettings &settings)
 {
-    return GetSettings("Tnet", id, settings);
+    BOOL found = FALSE;
+    return GetSettings("Tnet", id, settings, found) && found;
+}
+
+BOOL CProgramsRuleLib::GetInetSettings(DWORD id, NetRuleSettings &settings, BOOL &found)
+{
+    return GetSettings("Inet", id, settings, found);
+}
+
+BOOL CProgramsRuleLib::GetTnetSettings(DWORD id, NetRuleSettings &settings, BOOL &found)
+{
+    return GetSettings("Tnet", id, settings, found);
 }
 
 BOOL CProgramsRuleLib::SetInetSettings(DWORD id, const NetRuleSettings &settings)
@@ -239,19 +251,18 @@ BOOL CProgramsRuleLib::SetTnetSettings(DWORD id, const NetRuleSettings &settings
     return SetSettings("Tnet", id, settings);
 }
 
-BOOL CProgramsRuleLib::GetSettings(LPCTSTR zone, DWORD id, NetRuleSettings &settings)
+BOOL CProgramsRuleLib::GetSettings(LPCTSTR zone, DWORD id, NetRuleSettings &settings, BOOL &found)
 {
     CString sql;
     sql.Format(ForZone(kSelectSettings, zone) + " where ID=%d", static_cast<int>(id));
-    bool found = false;
-    Guarded(STORE_PLACE, [&] {
+    found = FALSE;
+    return Guarded(STORE_PLACE, [&] {
         CSqliteQuery query = m_db.Query(sql);
         if (query.IsEof())
             return;
         ReadSettingsFields(query, settings);
-        found = true;
+        found = TRUE;
     });
-    return found;
 }
 
 BOOL CProgramsRuleLib::LoadSettings(LPCTSTR zone, std::map<DWORD, NetRuleSettings> &settings)
@@ -313,10 +324,16 @@ BOOL CProgramsRuleLib::UpdateTime(DWORD id, const TimeRecord &time)
 
 BOOL CProgramsRuleLib::GetTime(DWORD id, TimeRecord &time)
 {
+    BOOL found = FALSE;
+    return GetTime(id, time, found) && found;
+}
+
+BOOL CProgramsRuleLib::GetTime(DWORD id, TimeRecord &time, BOOL &found)
+{
     CString sql;
     sql.Format("select WeekDay,StartTime,EndTime,Memo from Times where ID=%d;", static_cast<int>(id));
-    bool found = false;
-    Guarded(STORE_PLACE, [&] {
+    found = FALSE;
+    return Guarded(STORE_PLACE, [&] {
         CSqliteQuery query = m_db.Query(sql);
         if (query.IsEof())
             return;
@@ -325,7 +342,6 @@ BOOL CProgramsRuleLib::GetTime(DWORD id, TimeRecord &time)
         time.StartTime = DwordField(query, 1);
         time.EndTime = DwordField(query, 2);
         time.Memo = FieldText(query, 3);
-        found = true;
+        found = TRUE;
     });
-    return found;
 }

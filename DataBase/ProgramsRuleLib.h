@@ -63,6 +63,11 @@ public:
     // record is not touched.
     BOOL GetInetSettings(DWORD id, NetRuleSettings &settings);
     BOOL GetTnetSettings(DWORD id, NetRuleSettings &settings);
+    // The same for an edit that starts from them: FALSE when the store
+    // could not be read, else TRUE with found telling whether the rule
+    // exists (the record untouched when it does not).
+    BOOL GetInetSettings(DWORD id, NetRuleSettings &settings, BOOL &found);
+    BOOL GetTnetSettings(DWORD id, NetRuleSettings &settings, BOOL &found);
     // Every rule's settings of the zone, "Inet" or "Tnet", by rule ID, in
     // one read. The map is cleared first; on a failure (FALSE) it keeps the
     // rules read so far.
@@ -81,8 +86,11 @@ public:
     // Fills ID, WeekDay, StartTime, EndTime and Memo when the schedule
     // exists; the description is never touched.
     BOOL GetTime(DWORD id, TimeRecord &time);
+    // The same, FALSE when the store could not be read; found tells
+    // whether the schedule exists.
+    BOOL GetTime(DWORD id, TimeRecord &time, BOOL &found);
 
 private:
-    BOOL GetSettings(LPCTSTR zone, DWORD id, NetRuleSettings &settings);
+    BOOL GetSettings(LPCTSTR zone, DWORD id, NetRuleSettings &settings, BOOL &found);
     BOOL SetSettings(LPCTSTR zone, DWORD id, const NetRuleSettings &settings);
 };

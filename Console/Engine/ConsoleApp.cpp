@@ -16,6 +16,7 @@
 #include "ZoneHostResolver.h"
 
 #include <CCommandLineInfo.h>
+#include <ModalLoops.h>
 
 namespace {
 
@@ -79,7 +80,9 @@ BOOL CConsoleApp::StartEngine()
     AfxEnableControlContainer();
     Enable3dControlsStatic();
 
-    LoggedOn = ConsoleSettings().GetPassword().IsEmpty() ? 1 : 0;
+    // A password the store does not give may well be set: logged off.
+    CString password;
+    LoggedOn = ConsoleSettings().GetPassword(password) && password.IsEmpty() ? 1 : 0;
 
     if (!HasWinsock2()) {
         ReportFailure(m_texts.GetText("Error_Winsock2", "APP"));
@@ -122,8 +125,8 @@ BOOL CConsoleApp::StartEngine()
 void CConsoleApp::ReportUnreadFiles()
 {
     for (const CString &file : m_publisher.GetUnreadFiles())
-        ::MessageBoxA(NULL, SafeFormat(m_texts.GetText("Error_FileUnread", "APP"), {file}), AfxGetAppName(),
-                      MB_OK | MB_ICONWARNING);
+        AfxModalMessageBox(NULL, SafeFormat(m_texts.GetText("Error_FileUnread", "APP"), {file}), AfxGetAppName(),
+                           MB_OK | MB_ICONWARNING);
 }
 
 BOOL CConsoleApp::CreateMainWindow()
@@ -227,7 +230,7 @@ void CConsoleApp::WinHelp(DWORD_PTR dwData, UINT)
     const CString path = GetProgramFolder() + "Ferrowind.chm" + topic;
     HWND shown = entry ? entry(m_mainFrame.GetSafeHwnd(), path, kHtmlHelpDisplayTopic, 0) : NULL;
     if (!shown)
-        ::MessageBoxA(NULL, m_texts.GetText("Error_HelpFailed", "APP"), m_texts.GetAppName(), MB_ICONERROR);
+        AfxModalMessageBox(NULL, m_texts.GetText("Error_HelpFailed", "APP"), m_texts.GetAppName(), MB_ICONERROR);
 }
 
 void CConsoleApp::ReportFailure(LPCTSTR text)

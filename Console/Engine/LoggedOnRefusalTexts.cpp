@@ -5,10 +5,12 @@
 #include "LanguageText.h"
 #include "LoggedOn.h"
 
+#include <ModalLoops.h>
+
 BOOL RefuseWhileLoggedOff(HWND owner, const CLanguageText &texts)
 {
     if (LoggedOn)
         return FALSE;
-    ::MessageBoxA(owner, texts.GetText("LOG_DONT", "APP"), texts.GetAppName(), MB_ICONEXCLAMATION);
+    AfxModalMessageBox(owner, texts.GetText("LOG_DONT", "APP"), texts.GetAppName(), MB_ICONEXCLAMATION);
     return TRUE;
 }

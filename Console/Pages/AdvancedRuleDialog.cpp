@@ -358,18 +358,18 @@ void CAdvancedRuleDialog::SelectZone(int zone)
         !Apply())
         return;
 
-    m_internetTab.EnableButton(zone != ZONE_INTERNET);
-    m_trustedTab.EnableButton(zone != ZONE_TRUSTED);
     // A rule the store no longer has shows the settings of a new dialog,
-    // not those of the other zone.
+    // not those of the other zone. Settings the store does not give are
+    // not shown at all: blanks taken for the rule's would be stored by OK.
     NetRuleSettings read;
     read.AdvAction = 1;
-    if (m_publisher) {
-        if (zone == ZONE_INTERNET)
-            m_publisher->RuleStore().GetInetSettings(m_ruleId, read);
-        else
-            m_publisher->RuleStore().GetTnetSettings(m_ruleId, read);
+    if (!ReadZone(zone, read)) {
+        TellReadRefused(m_hWnd, m_texts);
+        EndDialog(IDCANCEL);
+        return;
     }
+    m_internetTab.EnableButton(zone != ZONE_INTERNET);
+    m_trustedTab.EnableButton(zone != ZONE_TRUSTED);
     m_working = read;
     RememberSaved();
     LPCTSTR titleKey = zone == ZONE_INTERNET ? "TITLE_INET" : "TITLE_TNET";
@@ -381,6 +381,16 @@ void CAdvancedRuleDialog::SelectZone(int zone)
     ShowPortType(m_working.PortType);
     EnablePortGroup();
     KeepFocusInside();
+}
+
+BOOL CAdvancedRuleDialog::ReadZone(int zone, NetRuleSettings &settings)
+{
+    if (!m_publisher)
+        return TRUE;
+    BOOL found = FALSE;
+    CProgramsRuleLib &store = m_publisher->RuleStore();
+    return zone == ZONE_INTERNET ? store.GetInetSettings(m_ruleId, settings, found)
+                                 : store.GetTnetSettings(m_ruleId, settings, found);
 }
 
 // The tab just clicked, or an edit the zone switched off, may have taken

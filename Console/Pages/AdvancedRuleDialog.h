@@ -66,7 +66,12 @@ private:
     void LoadSkin();
     void SetTexts();
     void SetUpRangeEdits();
+    // Shows the zone's stored settings; a store that does not give them
+    // is told and ends the dialog as Cancel.
     void SelectZone(int zone);
+    // The zone's stored settings into the record, left as it is for a rule
+    // the store does not hold; FALSE when the store could not be read.
+    BOOL ReadZone(int zone, NetRuleSettings &settings);
     // Saves the working settings of the zone shown. FALSE when the store or
     // the image refused them: the box has said so and they stay changed.
     // Logged off, the refusal's own box is shown and the result is TRUE.

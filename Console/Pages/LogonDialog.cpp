@@ -3,6 +3,7 @@
 #include "OptionsResources.h"
 
 #include <DataExchange.h>
+#include <EditRefusal.h>
 
 CLogonDialog::CLogonDialog(CDataBase &settings, const CString &languageFile, CWnd *pParent)
     : CDialog(IDD_LOGON, pParent), m_settings(settings), m_languageFile(languageFile)
@@ -27,9 +28,15 @@ BOOL CLogonDialog::OnInitDialog()
 void CLogonDialog::OnOK()
 {
     UpdateData(TRUE);
-    // An empty stored text is no password: it is also what a failed read
-    // gives, and must never let an empty entry in.
-    const CString stored = m_settings.GetPassword();
+    // A password the store does not give is told as such, not as a wrong
+    // one; an empty stored text is no password and never lets an empty
+    // entry in.
+    CString stored;
+    if (!m_settings.GetPassword(stored)) {
+        TellReadRefused(m_hWnd, m_texts);
+        GetDlgItem(IDC_LOGON_PASSWORD)->SetFocus();
+        return;
+    }
     if (!stored.IsEmpty() && m_password == stored) {
         EndDialog(IDOK);
         return;

@@ -15,6 +15,7 @@
 
 #include <CPaintDC.h>
 #include <DataExchange.h>
+#include <ModalLoops.h>
 #include <algorithm>
 
 namespace {
@@ -401,8 +402,17 @@ void CMainFrame::OnTopMost()
                    SWP_NOMOVE | SWP_NOSIZE);
 }
 
+// A question on screen belongs to a window that goes with this one: every
+// modal loop is ended as Cancel first, and the exit comes back once they
+// have all returned, so that no question is taken as answered and no
+// handler runs on after its window is gone.
 void CMainFrame::OnExit()
 {
+    if (AfxInModalLoop()) {
+        AfxEndModalLoops();
+        PostMessage(WM_CONSOLE_EXIT);
+        return;
+    }
     m_bExiting = TRUE;
     KillTimer(TRAY_RETRY_TIMER);
     m_trayIcon.HideIcon();

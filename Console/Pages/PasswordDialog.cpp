@@ -3,6 +3,7 @@
 #include "OptionsResources.h"
 
 #include <DataExchange.h>
+#include <EditRefusal.h>
 
 CPasswordDialog::CPasswordDialog(CDataBase &settings, const CString &languageFile, CWnd *pParent)
     : CDialog(IDD_PASSWORD, pParent), m_settings(settings), m_languageFile(languageFile)
@@ -25,7 +26,14 @@ BOOL CPasswordDialog::OnInitDialog()
     GetDlgItem(IDC_PW_OLD_LABEL)->SetWindowText(m_texts.GetText("L_Old"));
     GetDlgItem(IDC_PW_NEW_LABEL)->SetWindowText(m_texts.GetText("L_New"));
     GetDlgItem(IDC_PW_CONFIRM_LABEL)->SetWindowText(m_texts.GetText("L_Confirm"));
-    if (m_settings.GetPassword().IsEmpty()) {
+    // A password the store does not give cannot be checked: no change.
+    CString stored;
+    if (!m_settings.GetPassword(stored)) {
+        TellReadRefused(m_hWnd, m_texts);
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    if (stored.IsEmpty()) {
         // Nothing to prove: the old entry stays empty, which matches.
         GetDlgItem(IDC_PW_OLD)->EnableWindow(FALSE);
         FocusOn(IDC_PW_NEW);
@@ -52,7 +60,12 @@ BOOL CPasswordDialog::StoreNewPassword()
 void CPasswordDialog::OnOK()
 {
     UpdateData(TRUE);
-    const CString stored = m_settings.GetPassword();
+    // A refused read gives no password to compare with, not an empty one.
+    CString stored;
+    if (!m_settings.GetPassword(stored)) {
+        TellReadRefused(m_hWnd, m_texts);
+        return;
+    }
     if (m_oldPassword.IsEmpty() && !stored.IsEmpty()) {
         Tell("ERR_OldEmpty", MB_ICONHAND);
         FocusOn(IDC_PW_OLD);

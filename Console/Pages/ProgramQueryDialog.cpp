@@ -388,8 +388,14 @@ void CProgramQueryDialog::Finish(BYTE verdict)
         m_asked.RuleId = static_cast<LONG>(ruleId);
         m_asked.State = SESSION_OPEN;
     }
-    if (!saved)
-        TellEditRefused(m_hWnd, m_texts, "ERR_AnswerNotSaved");
+    if (!saved) {
+        // The box runs a message loop: a modeless pop-up that went
+        // meanwhile took this object with it.
+        const HWND window = m_hWnd;
+        TellEditRefused(window, m_texts, "ERR_AnswerNotSaved");
+        if (!::IsWindow(window))
+            return;
+    }
     Close();
 }
 

@@ -297,7 +297,8 @@ void CProgramFrame::OnDeleteProgram()
     info.ReadLocal(path);
     const CString question = SafeFormat(m_texts.GetText("WARN_DelProgram"),
                                         {info.GetDescription(), path});
-    if (AskBox(question, MB_YESNO | MB_ICONEXCLAMATION) != IDNO)
+    // Only an explicit Yes deletes: a box ended without an answer is none.
+    if (AskBox(question, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
         DeleteRule(id);
 }
 

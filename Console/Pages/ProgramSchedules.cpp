@@ -60,10 +60,16 @@ void CProgramFrame::LoadSchedule(int schedule)
         return;
     }
 
-    // A schedule the store lacks shows no day and times 0.
+    // A schedule the store lacks shows no day and times 0. One the store
+    // does not give is not shown: the view keeps what it showed, so that
+    // blanks never pass for the stored schedule and go back by Apply.
     TimeRecord record;
-    if (m_publisher)
-        m_publisher->RuleStore().GetTime(schedule, record);
+    BOOL found = FALSE;
+    if (m_publisher && !m_publisher->RuleStore().GetTime(schedule, record, found)) {
+        MarkSchedule(m_currentSchedule);
+        TellReadRefused(m_hWnd, m_texts);
+        return;
+    }
     m_currentSchedule = schedule;
     for (int day = 0; day < WEEKDAY_COUNT; ++day) {
         CSkinCheckBox &cell = WeekDayCell(day);
@@ -82,7 +88,8 @@ void CProgramFrame::MarkSchedule(int schedule)
 {
     for (int other = 1; other <= SCHEDULE_COUNT; ++other)
         ScheduleButton(other).SetCheck(other == schedule);
-    const BOOL editable = schedule != 1;
+    // None loaded (0) has nothing to edit either.
+    const BOOL editable = schedule > 1;
     GetDlgItem(IDC_START_TIME)->EnableWindow(editable);
     GetDlgItem(IDC_END_TIME)->EnableWindow(editable);
     for (int day = 0; day < WEEKDAY_COUNT; ++day)

@@ -2,6 +2,7 @@
 #include "CDialog.h"
 
 #include "CWinApp.h"
+#include "ModalLoops.h"
 #include "WindowCreateHook.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
@@ -58,6 +59,9 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd *pParentWnd)
 
 int CDialog::DoModal()
 {
+    CModalLoopScope loop(this);
+    if (loop.IsEnded())
+        return IDCANCEL;
     HWND hWndOwner = NULL;
     if (m_pParentWnd != NULL)
     {

@@ -8,7 +8,8 @@
 // PreTranslateMessage and every window's relays keep working inside it.
 // The loop ends on EndDialog, when the dialog window is destroyed (by
 // itself or with its owner; the result is then -1), or on WM_QUIT, which is
-// posted again for the loop outside.
+// posted again for the loop outside. It is one of the thread's registered
+// modal loops (ModalLoops.h): ending them ends it as IDCANCEL.
 #pragma once
 
 #include <windows.h>
@@ -28,7 +29,8 @@ public:
     // has a window and is not this dialog. A child is replaced by its
     // top-level window. The owner is disabled for the loop if it was
     // enabled. Returns EndDialog's value, or -1 (no template, or the window
-    // was destroyed without EndDialog).
+    // was destroyed without EndDialog); IDCANCEL at once, showing nothing,
+    // while the thread's modal loops are being ended.
     virtual int DoModal();
     // Modal: ends the loop with nResult. Modeless: only hides the window.
     void EndDialog(int nResult);

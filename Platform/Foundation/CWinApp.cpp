@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CWnd.h"
+#include "ModalLoops.h"
 #include "TempObjects.h"
 
 // Set by the application object's constructor, before WinMain; constant
@@ -159,7 +160,7 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
     }
     if ((nType & MB_ICONMASK) == 0)
         nType |= MB_ICONEXCLAMATION;
-    return ::MessageBoxA(hWndOwner, lpszText, AfxGetAppName(), nType);
+    return AfxModalMessageBox(hWndOwner, lpszText, AfxGetAppName(), nType);
 }
 
 LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)

@@ -3,6 +3,7 @@
 
 #include "CWinApp.h"
 #include "DataExchange.h"
+#include "ModalLoops.h"
 #include "WindowThreadState.h"
 
 const CWnd CWnd::wndTop(HWND_TOP);
@@ -195,7 +196,7 @@ int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
 {
     if (m_hWnd == NULL)
         return 0;
-    return ::MessageBoxA(m_hWnd, lpszText, lpszCaption != NULL ? lpszCaption : AfxGetAppName(), nType);
+    return AfxModalMessageBox(m_hWnd, lpszText, lpszCaption != NULL ? lpszCaption : AfxGetAppName(), nType);
 }
 
 BOOL CWnd::PreTranslateMessage(MSG *)

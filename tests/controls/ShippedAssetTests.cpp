@@ -76,7 +76,8 @@ TEST(ShippedAssets, TheSharedTextsAreThere)
     text.SetSource((ProgramFolder() + "Language.ini").c_str(), "APP", "APP", "APP_NAME");
     EXPECT_STREQ("Ferrowind", text.GetAppName());
     for (const char *key :
-         {"Install_Failed", "Error_Winsock2", "Error_OpenDriver", "Error_HelpFailed", "Error_FileUnread", "LOG_DONT"})
+         {"Install_Failed", "Error_Winsock2", "Error_OpenDriver", "Error_HelpFailed", "Error_FileUnread", "LOG_DONT",
+          "ERR_NotRead"})
         EXPECT_FALSE(text.GetText(key).IsEmpty()) << key;
     // The escapes of the file come out as line breaks.
     EXPECT_NE(-1, text.GetText("Error_OpenDriver").Find("\r\n"));

@@ -10,7 +10,10 @@
 
 #include <commctrl.h>
 
+#include <LockedDatabase.h>
+
 #include <functional>
+#include <memory>
 #include <initializer_list>
 #include <sstream>
 
@@ -715,6 +718,70 @@ TEST_F(AdvancedRule, SettingsRefusedByALockedStoreSayThatAndStayChanged)
     EXPECT_EQ(4u, m_boxes.Boxes().size());
     ExpectSaved(id, INET, changed);
     ExpectSaved(id, TNET, LIST_SETTINGS);
+}
+
+// ProgramsRule.dat is held locked as the dialog opens: the settings it
+// could not read are never shown as the rule's. The refusal is told once,
+// the dialog ends as Cancel without showing itself, and a tick and OK
+// after the lock has gone have nothing to store blanks from.
+TEST_F(AdvancedRule, SettingsTheStoreDoesNotGiveOpenNoDialog)
+{
+    const DWORD id = StoreRuleWith("C:\\Apps\\mailer.exe", RANGE_SETTINGS, LIST_SETTINGS);
+    OpenPage();
+    std::unique_ptr<CLockedDatabase> lock(new CLockedDatabase(RulesPath().c_str()));
+    ASSERT_TRUE(lock->Locked());
+    bool opened = false;
+    m_boxes.LookAtBoxes([](HWND) { SaveTestScreen(NULL, "read-refused"); });
+    m_boxes.AnswerNextBox(IDOK);
+    m_boxes.RunInNextDialog([&](HWND dialog) {
+        opened = true;
+        lock.reset();
+        Click(dialog, IDC_ADV_UDP_SERVER);
+        Click(dialog, IDOK);
+    });
+    ClickCell(RowOf(id), COL_OPTION, POINT{12, 8});
+    PumpUntil([&] { return m_boxes.Boxes().size() >= 1u || opened; }, 15000);
+    lock.reset();
+    PumpFor(100);
+    EXPECT_FALSE(opened) << "no dialog over settings that were not read";
+    EXPECT_EQ(1u, m_boxes.Boxes().size());
+    if (!m_boxes.Boxes().empty())
+        ExpectRefusal(m_boxes.Boxes()[0], "APP", "ERR_NotRead");
+    ExpectSaved(id, INET, RANGE_SETTINGS);
+    ExpectSaved(id, TNET, LIST_SETTINGS);
+}
+
+// The same when the store is locked as the other zone is chosen: the zone
+// shown so far was not changed, so nothing is asked; the refusal ends the
+// dialog as Cancel and the trusted settings stay.
+TEST_F(AdvancedRule, AZoneTheStoreDoesNotGiveEndsTheDialogAsCancel)
+{
+    const DWORD id = StoreRuleWith("C:\\Apps\\mailer.exe", RANGE_SETTINGS, RANGE_SETTINGS);
+    OpenPage();
+    HWND shown = NULL;
+    InDialog(id, [&](HWND dialog) {
+        shown = dialog;
+        {
+            CLockedDatabase lock(RulesPath().c_str());
+            ASSERT_TRUE(lock.Locked());
+            m_boxes.LookAtBoxes([](HWND) { SaveTestScreen(NULL, "zone-read-refused"); });
+            m_boxes.AnswerNextBox(IDOK);
+            Click(dialog, IDC_ADV_TRUSTED_TAB);
+            PumpUntil([&] { return !m_boxes.Boxes().empty(); }, 15000);
+        }
+        // What a tick and OK send, for the dialog's loop to meet once these
+        // steps return: blanks shown as the trusted settings would go back
+        // by them. An ended dialog never reads them.
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_ADV_UDP_SERVER, STN_CLICKED),
+                       reinterpret_cast<LPARAM>(Item(dialog, IDC_ADV_UDP_SERVER)));
+        ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_FALSE(::IsWindow(shown));
+    EXPECT_EQ(1u, m_boxes.Boxes().size());
+    if (!m_boxes.Boxes().empty())
+        ExpectRefusal(m_boxes.Boxes()[0], "APP", "ERR_NotRead");
+    ExpectSaved(id, INET, RANGE_SETTINGS);
+    ExpectSaved(id, TNET, RANGE_SETTINGS);
 }
 
 TEST_F(AdvancedRule, CancelCloseAndEscSaveNothing)

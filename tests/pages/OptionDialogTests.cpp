@@ -6,6 +6,8 @@
 #include "PasswordDialog.h"
 
 #include "DialogDriver.h"
+#include "GuiPump.h"
+#include "LockedDatabase.h"
 #include "PasswordLeaks.h"
 #include "ProgramFolderFixture.h"
 #include "RealInput.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -221,6 +224,79 @@ TEST_F(OptionDialogTest, PasswordDialogKeepsOpenWhenTheStoreFails)
     ExpectPasswordNowhere(secret);
 }
 
+// A password the store does not give is not taken for none. Held locked
+// as the dialog opens, Config.dat gives nothing to check the old password
+// against: the refusal is told once and the dialog ends as Cancel, shown
+// to nobody and changing nothing.
+TEST_F(OptionDialogTest, PasswordDialogOverAStoreThatCannotBeReadEndsAsCancel)
+{
+    Store("Kite7");
+    bool opened = false;
+    m_driver.LookAtBoxes([](HWND) { SaveTestScreen(NULL, "read-refused"); });
+    m_driver.RunInNextDialog([&](HWND window) {
+        opened = true;
+        Click(window, IDCANCEL);
+    });
+    m_driver.AnswerNextBox(IDOK);
+    int result = 0;
+    {
+        CLockedDatabase lock(m_folder.File("Config.dat"));
+        ASSERT_TRUE(lock.Locked());
+        CPasswordDialog dialog(m_settings, m_folder.LanguageFile());
+        result = dialog.DoModal();
+    }
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(opened) << "no edit over a password that was not read";
+    EXPECT_EQ(m_driver.Boxes().size(), 1u);
+    if (!m_driver.Boxes().empty()) {
+        EXPECT_EQ(m_driver.Boxes()[0].text, LanguageText(m_folder, "APP", "ERR_NotRead"));
+        EXPECT_EQ(m_driver.Boxes()[0].caption, LanguageText(m_folder, "APP", "APP_NAME"));
+        EXPECT_EQ(m_driver.Boxes()[0].icon, static_cast<UINT>(MB_ICONEXCLAMATION));
+    }
+    EXPECT_TRUE(StoredPassword(m_folder.File("Config.dat")) == "Kite7");
+}
+
+// OK with no old password typed, while the store refuses the read of the
+// stored one and takes the write once the read has given up (the other
+// program lets go of the file then): the change is refused, and the
+// password stays.
+TEST_F(OptionDialogTest, PasswordDialogRefusesAChangeWhenTheStoredPasswordCannotBeRead)
+{
+    Store("Kite7");
+    const char *secret = "Owl2";
+    const CString log = m_folder.File("sqlite_err.log");
+    std::thread holder;
+    CDialogDriver *driver = &m_driver;
+    m_driver.RunInNextDialog([&](HWND window) {
+        TypeInto(window, IDC_PW_NEW, secret);
+        TypeInto(window, IDC_PW_CONFIRM, secret);
+        // Held until the store has given up its read.
+        HANDLE locked = ::CreateEventA(NULL, TRUE, FALSE, NULL);
+        holder = std::thread([&, locked] {
+            CLockedDatabase lock(m_folder.File("Config.dat"));
+            ::SetEvent(locked);
+            for (int waits = 0; waits < 600 && FileText(log).empty(); ++waits)
+                ::Sleep(50);
+        });
+        ::WaitForSingleObject(locked, 10000);
+        ::CloseHandle(locked);
+        driver->AnswerNextBox(IDOK);
+        Click(window, IDOK);
+        PumpUntil([&] { return driver->Pending() == 0; }, 20000);
+        Click(window, IDCANCEL);
+    });
+    CPasswordDialog dialog(m_settings, m_folder.LanguageFile());
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL) << "OK had left the dialog open";
+    if (holder.joinable())
+        holder.join();
+    EXPECT_EQ(m_driver.Boxes().size(), 1u);
+    if (!m_driver.Boxes().empty())
+        EXPECT_EQ(m_driver.Boxes()[0].text, LanguageText(m_folder, "APP", "ERR_NotRead"));
+    EXPECT_FALSE(FileText(log).empty()) << "the refused read was logged";
+    EXPECT_TRUE(StoredPassword(m_folder.File("Config.dat")) == "Kite7");
+    ExpectPasswordNowhere(secret);
+}
+
 // ------------------------------------------------------------------- logon
 
 struct LogonCase {
@@ -280,6 +356,29 @@ INSTANTIATE_TEST_SUITE_P(
                       LogonCase{"Longer", "Kite7", "Kite77", false},
                       LogonCase{"EmptyEntryNeverLogsOnWithoutPassword", "", "", false}),
     [](const ::testing::TestParamInfo<LogonCase> &info) { return std::string(info.param.name); });
+
+// A stored password the store does not give is no wrong password and
+// logs nobody on: the logon says the store could not be read and stays
+// open for another try.
+TEST_F(OptionDialogTest, LogonOverAStoreThatCannotBeReadSaysSoAndStaysOpen)
+{
+    Store("Kite7");
+    CLogonDialog dialog(m_settings, m_folder.LanguageFile());
+    m_driver.RunInNextDialog([&](HWND window) {
+        {
+            CLockedDatabase lock(m_folder.File("Config.dat"));
+            ASSERT_TRUE(lock.Locked());
+            m_driver.AnswerNextBox(IDOK);
+            Click(window, IDOK);
+            PumpUntil([&] { return m_driver.Pending() == 0; }, 15000);
+        }
+        EXPECT_TRUE(::IsWindow(window)) << "the logon stays open";
+        Click(window, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(m_driver.Boxes().size(), 1u);
+    EXPECT_EQ(m_driver.Boxes()[0].text, LanguageText(m_folder, "APP", "ERR_NotRead"));
+}
 
 TEST_F(OptionDialogTest, LogonCancelEndsWithCancelAndShowsItsTexts)
 {

@@ -292,6 +292,44 @@ TEST_F(Schedule, ApplyRefusedByALockedStoreSaysSoAndKeepsTheChange)
     EXPECT_EQ(1u, m_boxes.Boxes().size());
 }
 
+// ProgramsRule.dat is held locked as another schedule is chosen: the
+// schedule it could not read is never shown as stored. The refusal is told
+// once and the view keeps the schedule it showed, so that a tick and Apply
+// once the lock has gone change that one, and the chosen one stays whole.
+TEST_F(Schedule, AScheduleTheStoreDoesNotGiveIsNotShown)
+{
+    const CTime start(2024, 3, 4, 8, 0, 0), end(2024, 3, 4, 17, 0, 0);
+    StoreSchedule(2, 0x80, 0, 0);
+    StoreSchedule(3, 0x7C, static_cast<DWORD>(start.GetTime()), static_cast<DWORD>(end.GetTime()), "work");
+    OpenTimeView();
+    ClickSchedule(2);
+    m_boxes.LookAtBoxes([](HWND) { SaveTestScreen(NULL, "read-refused"); });
+    WhileRulesLocked([&] {
+        m_boxes.AnswerNextBox(IDOK);
+        ClickSchedule(3);
+        PumpUntil([&] { return !m_boxes.Boxes().empty(); }, 15000);
+    });
+    m_boxes.LookAtBoxes(nullptr);
+    EXPECT_EQ(1u, m_boxes.Boxes().size());
+    if (!m_boxes.Boxes().empty())
+        ExpectRefusal(m_boxes.Boxes()[0], "APP", "ERR_NotRead");
+    EXPECT_EQ(2, m_page->CurrentSchedule());
+    EXPECT_FALSE(IsEnabled(IDC_SCHEDULE_1 + 1)) << "schedule 2 is still the one shown";
+    EXPECT_TRUE(IsEnabled(IDC_SCHEDULE_1 + 2));
+    EXPECT_EQ((std::vector<int>{0}), MarkedDays("read-refused-kept"));
+
+    ClickDay(1);
+    ClickControl(Control(IDC_SCHEDULE_APPLY));
+    PumpFor(50);
+    EXPECT_EQ(0xC0, StoredSchedule(2).WeekDay);
+    const TimeRecord kept = StoredSchedule(3);
+    EXPECT_EQ(0x7C, kept.WeekDay);
+    EXPECT_EQ(static_cast<DWORD>(start.GetTime()), kept.StartTime);
+    EXPECT_EQ(static_cast<DWORD>(end.GetTime()), kept.EndTime);
+    EXPECT_EQ("work", std::string(kept.Memo));
+    EXPECT_EQ(1u, m_boxes.Boxes().size());
+}
+
 // --- leaving ------------------------------------------------------------------
 
 TEST_F(Schedule, LeavingAChangedScheduleAsksOnceAndYesStoresItFirst)

@@ -684,8 +684,23 @@ class OptionsPageExit : public OptionsPage, public ::testing::WithParamInterface
 {
 };
 
+// Whether the main window was enabled again when the dialog's window went:
+// a dialog that ended its own loop has given its owner back by then; one
+// destroyed with its owner has not.
+HWND g_endingDialog;
+HWND g_endingMain;
+int g_mainEnabledAtDialogEnd = -1;
+
+LRESULT CALLBACK WatchDialogEnd(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == g_endingDialog && g_endingDialog)
+        g_mainEnabledAtDialogEnd = ::IsWindowEnabled(g_endingMain) ? 1 : 0;
+    return ::CallNextHookEx(NULL, code, wParam, lParam);
+}
+
 // The updater's request, sent from another thread while the dialog's loop
-// runs: the console goes through its exit steps, the dialog with it.
+// runs: the dialog ends as Cancel first, and then the console goes through
+// its exit steps.
 TEST_P(OptionsPageExit, WhileADialogIsOpenEndsTheConsole)
 {
     const ExitCase &c = GetParam();
@@ -696,17 +711,25 @@ TEST_P(OptionsPageExit, WhileADialogIsOpenEndsTheConsole)
     PumpFor(100);
     HWND main = Main();
     HWND dialog = NULL;
+    std::thread updater;
+    g_endingMain = main;
+    g_endingDialog = NULL;
+    g_mainEnabledAtDialogEnd = -1;
+    HHOOK watch = ::SetWindowsHookExA(WH_CBT, WatchDialogEnd, NULL, ::GetCurrentThreadId());
     m_driver.RunInNextDialog([&](HWND window) {
         dialog = window;
+        g_endingDialog = window;
         SaveTestScreen(window, "open");
-        std::thread updater([main] { ::SendMessageA(main, WM_CONSOLE_EXIT, 0, 0); });
-        PumpUntil([&] { return !::IsWindow(main); });
-        updater.join();
+        updater = std::thread([main] { ::SendMessageA(main, WM_CONSOLE_EXIT, 0, 0); });
     });
     ClickControl(Item(c.button));
-    PumpUntil([&] { return !::IsWindow(main); });
+    PumpUntil([&] { return !::IsWindow(main); }, 15000);
+    if (updater.joinable())
+        updater.join();
+    ::UnhookWindowsHookEx(watch);
     ASSERT_NE(dialog, static_cast<HWND>(NULL)) << "no dialog opened";
     EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_EQ(1, g_mainEnabledAtDialogEnd) << "the dialog ended its own loop before the console went";
     EXPECT_FALSE(::IsWindow(main));
     EXPECT_EQ(FindMarkedConsoleWindow(), static_cast<HWND>(NULL));
     EXPECT_TRUE(QuitPosted()) << "the message loop ends";

@@ -341,3 +341,42 @@ TEST_F(RuleStoreOpenTest, AFileThatIsNotADatabaseDoesNotOpen)
 }
 
 } // namespace
+
+namespace {
+
+// The reads an edit starts from tell a store that could not be read from a
+// rule or a schedule that it does not hold; a refused read leaves the
+// caller's record as it was.
+TEST_F(RuleStoreTest, ReadsForAnEditTellARefusalFromAMissingRow)
+{
+    const DWORD id = m_store.AddRule("C:\\a\\one.exe", 0, 0, 0, 0);
+    ASSERT_NE(0u, id);
+    ASSERT_EQ(1u, m_store.AddTime("Every day", 0xFE, 0, 0));
+    NetRuleSettings settings = DistinctSettings(1);
+    TimeRecord time;
+    time.WeekDay = 0x42;
+    BOOL found = TRUE;
+    EXPECT_TRUE(m_store.GetInetSettings(id + 1, settings, found));
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(m_store.GetTime(99, time, found));
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(m_store.GetTnetSettings(id, settings, found));
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(m_store.GetTime(1, time, found));
+    EXPECT_TRUE(found);
+
+    settings = DistinctSettings(2);
+    time.WeekDay = 0x42;
+    CRawConnection other(m_path);
+    ASSERT_EQ(SQLITE_OK, other.Run("begin exclusive;"));
+    found = TRUE;
+    EXPECT_FALSE(m_store.GetInetSettings(id, settings, found));
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(m_store.GetTnetSettings(id, settings, found));
+    EXPECT_FALSE(m_store.GetTime(1, time, found));
+    ExpectSettings(DistinctSettings(2), settings);
+    EXPECT_EQ(0x42, time.WeekDay);
+    other.Run("rollback;");
+}
+
+} // namespace

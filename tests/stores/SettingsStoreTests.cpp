@@ -250,3 +250,27 @@ INSTANTIATE_TEST_SUITE_P(Texts, MainWindowPlaceTest,
                                          PlaceCase{",,,", FALSE, CRect(0, 0, 0, -9)}));
 
 } // namespace
+
+namespace {
+
+// The password as a check reads it: no password and a refused read are
+// told apart, and a refused read gives no text.
+TEST_F(SettingsStoreTest, APasswordReadTellsARefusalFromNoPassword)
+{
+    ASSERT_TRUE(m_store.Open(m_path.c_str()));
+    CString password = "left";
+    EXPECT_TRUE(m_store.GetPassword(password));
+    EXPECT_STREQ("", password);
+    ASSERT_TRUE(m_store.SetPassword("s3cret"));
+    EXPECT_TRUE(m_store.GetPassword(password));
+    EXPECT_STREQ("s3cret", password);
+
+    CRawConnection other(m_path);
+    ASSERT_EQ(SQLITE_OK, other.Run("begin exclusive;"));
+    EXPECT_FALSE(m_store.GetPassword(password));
+    EXPECT_STREQ("", password);
+    EXPECT_STREQ("", m_store.GetPassword()) << "the plain read cannot tell";
+    other.Run("rollback;");
+}
+
+} // namespace
