@@ -1,7 +1,9 @@
 #include "UpdateSteps.h"
 #include "ConsoleMessages.h"
 #include "FolderTree.h"
+#include "InstallRecovery.h"
 #include "ProgramControl.h"
+#include "ReleasePath.h"
 #include "UpdateFileInfo.h"
 
 #include <urlmon.h>
@@ -42,9 +44,6 @@ const StepDisplay kDisplays[] = {
 };
 
 const char kWorkingCopy[] = "UpdateTemp\\QfwUpdate.ini";
-// Present from a whole back-up until the install is done or undone: found
-// at a start, it tells of an install cut short.
-const char kInstallMark[] = "UpdateInstalling";
 
 // The longest a description may be: it lists files, not their bytes.
 const ULONG kDescriptionMaxBytes = 4 * 1024 * 1024;
@@ -270,7 +269,7 @@ void CUpdateSteps::ShowStep()
             // The user must know where the old files wait when the
             // install could not put them all back.
             if (step == 22 && m_backupKept)
-                m_view.ShowBoxNaming("ERR_RESTORE_FAILED", m_dir + "UpdateBack");
+                m_view.ShowBoxNaming("ERR_RESTORE_FAILED", m_dir + UPDATE_BACKUP_FOLDER);
             else
                 m_view.ShowBox(display.key, MB_OK);
             Post(WM_UPDATE_CLOSE);
@@ -287,22 +286,22 @@ void CUpdateSteps::EndRun()
 
 bool CUpdateSteps::RecoverEarlierRun()
 {
-    RemoveFilesPutAside(m_dir);
-    if (!FileExists(m_dir + kInstallMark))
+    switch (RecoverUnfinishedInstall(m_dir)) {
+    case INSTALL_NOTHING_TO_RECOVER:
         return true;
-    // Without its back-up there is nothing to put back: the mark alone
-    // is left when the back-up went but the mark did not, or when the
-    // back-up was removed by hand.
-    if (!FileExists(m_dir + "UpdateBack")) {
-        DeleteFileA(m_dir + kInstallMark);
+    case INSTALL_MARK_ALONE:
         m_view.ShowBox("INF_INSTALL_NOT_RESTORED", MB_OK);
         return true;
-    }
-    if (RestoreBackUp()) {
+    case INSTALL_PUT_BACK:
         m_view.ShowBox("INF_INSTALL_RESTORED", MB_OK);
         return true;
+    case INSTALL_NOT_PUT_BACK:
+        EndRunInBox("ERR_RESTORE_FAILED", m_dir + UPDATE_BACKUP_FOLDER);
+        return false;
+    case INSTALL_BUSY:
+        break;
     }
-    EndRunInBox("ERR_RESTORE_FAILED", m_dir + "UpdateBack");
+    EndRunInBox("ERR_INSTALL_FAILED");
     return false;
 }
 
@@ -314,29 +313,6 @@ void CUpdateSteps::EndRunInBox(LPCSTR key, const CString &name)
     else
         m_view.ShowBoxNaming(key, name);
     m_view.DestroyDialog();
-}
-
-bool CUpdateSteps::RestoreBackUp()
-{
-    BOOL restored = TRUE;
-    CopyTree(m_dir + "UpdateBack", m_dir, &restored, "");
-    // The back-up is the only copy of the old files until all are back.
-    if (!restored)
-        return false;
-    DeleteTree(m_dir + "UpdateBack");
-    DeleteFileA(m_dir + kInstallMark);
-    return true;
-}
-
-bool CUpdateSteps::MarkInstallUnderWay()
-{
-    HANDLE mark = CreateFileA(m_dir + kInstallMark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (mark == INVALID_HANDLE_VALUE)
-        return false;
-    // On the disk before the first file is replaced.
-    bool written = FlushFileBuffers(mark) != FALSE;
-    return CloseHandle(mark) && written;
 }
 
 BOOL CUpdateSteps::PrepareWorkingCopy()
@@ -668,8 +644,11 @@ UINT __cdecl CUpdateSteps::BackupInstallWorker(LPVOID parameter)
     CUpdateSteps &steps = *held;
     InterlockedExchange(&steps.m_step, 20);
     steps.Post(WM_SHOW_STEP);
-    if (!steps.BackUp() || !steps.MarkInstallUnderWay()) {
-        DeleteTree(steps.m_dir + "UpdateBack");
+    // Held until the install is done or undone.
+    CInstallLock lock(INSTALL_LOCK_WAIT);
+    if (!lock.Held() || !steps.BackUp() || !steps.TargetsAreSound() ||
+        !MarkInstallUnderWay(steps.m_dir)) {
+        DeleteTree(steps.m_dir + UPDATE_BACKUP_FOLDER);
         steps.FinishWorker(22);
         return 0;
     }
@@ -684,7 +663,7 @@ bool CUpdateSteps::BackUp()
 {
     // Only this install's files: a back-up of an older one would restore
     // files of two releases.
-    CString back = m_dir + "UpdateBack\\";
+    CString back = m_dir + UPDATE_BACKUP_FOLDER + "\\";
     if (!DeleteTree(back))
         return false;
     CreateDirectoryA(back, nullptr);
@@ -694,6 +673,18 @@ bool CUpdateSteps::BackUp()
             continue;
         CreatePathFolders(back, target);
         if (!CopyFileA(m_dir + target, back + target, FALSE))
+            return false;
+    }
+    return true;
+}
+
+bool CUpdateSteps::TargetsAreSound() const
+{
+    // The working copy of the description is the one file of UpdateTemp
+    // that is installed over a file the updater keeps.
+    for (const CString &relative : ListTreeFiles(m_dir + "UpdateTemp")) {
+        if (relative.CompareNoCase("QfwUpdate.ini") != 0 &&
+            !IsSoundInstallTarget(m_dir, InstalledPath(relative)))
             return false;
     }
     return true;
@@ -709,11 +700,11 @@ void CUpdateSteps::Install()
     InterlockedExchange(&m_ok, ok);
     Sleep(1500);
     if (ok) {
-        DeleteFileA(m_dir + kInstallMark);
+        EndInstall(m_dir);
         FinishWorker(23);
         return;
     }
-    m_backupKept = !RestoreBackUp();
+    m_backupKept = !RestoreBackUp(m_dir);
     FinishWorker(22);
 }
 

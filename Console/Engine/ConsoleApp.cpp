@@ -5,6 +5,7 @@
 #include "ConsoleSettings.h"
 #include "DriverInterface.h"
 #include "InstallSwitches.h"
+#include "InstallRecovery.h"
 #include "Installer.h"
 #include "PathText.h"
 #include "LoggedOn.h"
@@ -69,6 +70,13 @@ void CConsoleApp::BindTexts()
 
 BOOL CConsoleApp::StartEngine()
 {
+    // An update cut short in its install left files of two releases in the
+    // folder: the old ones are put back before anything of it is used. One
+    // that cannot be put back now keeps its back-up and mark for the
+    // updater, which says where they wait; the console runs on, as one that
+    // ended would leave every connection to pass.
+    RecoverUnfinishedInstall(GetProgramFolder());
+
     // A settings file that cannot be opened leaves the defaults in force.
     ConsoleSettings().Open(GetProgramFolder() + "Config.dat");
 

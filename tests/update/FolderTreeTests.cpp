@@ -92,9 +92,9 @@ TEST(CopyTree, AFileInUseIsPutAsideReplacedAndRemovedOnceFree)
         CopyTree(source.Path().c_str(), destination.Path().c_str(), &ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ("new", UpdateTestFolder::Read(destination.File("sub\\loaded.dll")));
-        RemoveFilesPutAside(destination.Path().c_str());
+        RemoveFilesLeftBeside(destination.Path().c_str());
     }
-    RemoveFilesPutAside(destination.Path().c_str());
+    RemoveFilesLeftBeside(destination.Path().c_str());
     EXPECT_FALSE(destination.Exists("sub\\loaded.dll.qfwold"));
     EXPECT_EQ("same", UpdateTestFolder::Read(destination.File("same.dll")));
 }
@@ -174,7 +174,7 @@ TEST(CopyTree, AReadOnlyFileIsReplacedAndWhatWasPutAsideRemoved)
     // or not.
     SetFileAttributesA(destination.Write("held.dll.qfwold", "old").c_str(),
                        FILE_ATTRIBUTE_READONLY);
-    RemoveFilesPutAside(destination.Path().c_str());
+    RemoveFilesLeftBeside(destination.Path().c_str());
     EXPECT_FALSE(destination.Exists("held.dll.qfwold"));
 }
 
