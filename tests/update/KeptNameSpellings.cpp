@@ -61,3 +61,12 @@ std::vector<Spelling> SpellingsOf(const KeptEntry &entry)
     }
     return spellings;
 }
+
+std::vector<std::string> AskedPaths(const std::string &mirror, const std::string &path)
+{
+    std::string written = mirror + "/" + path, asked;
+    std::replace(written.begin(), written.end(), '\\', '/');
+    for (char ch : written)
+        asked += ch == ' ' ? std::string("%20") : static_cast<unsigned char>(ch) >= 0x80 ? "?" : std::string(1, ch);
+    return {written, asked};
+}

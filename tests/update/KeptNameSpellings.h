@@ -33,3 +33,9 @@ std::string SystemShortName(const std::string &name, bool folder);
 // Whether the code page of this process is the double-byte one in which the
 // system drops a lead byte that ends a name.
 bool DropsLoneLeadBytes();
+
+// The request paths by which the updater may ask a mirror ("/mirror") for
+// the file: as written, and as a request takes it here, where a lead byte
+// that ends the name comes as '?' and a blank as "%20". Served at each, a
+// file reaches the updater however it asks.
+std::vector<std::string> AskedPaths(const std::string &mirror, const std::string &path);

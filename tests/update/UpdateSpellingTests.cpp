@@ -6,8 +6,6 @@
 #include "KeptNameSpellings.h"
 #include "UpdateRunFixture.h"
 
-#include <algorithm>
-
 namespace {
 
 const std::string kUsers = "the user's own bytes";
@@ -36,9 +34,8 @@ protected:
         ReleaseDescription release = server;
         release.files.push_back(FileOf(path, "2004-02-01 10:00", kServers));
         http.Serve("/release/QfwUpdate.ini", release.Text());
-        std::string mirrorPath = "/mirror/" + path;
-        std::replace(mirrorPath.begin(), mirrorPath.end(), '\\', '/');
-        http.Serve(mirrorPath, kServers);
+        for (const std::string &asked : AskedPaths("/mirror", path))
+            http.Serve(asked, kServers);
     }
 
     // Every kept file that was laid out holds the user's bytes, and none has
@@ -82,7 +79,7 @@ TEST_F(UpdateSpelling, EverySpellingOfAKeptFileOrFolderIsRefusedAtTheCheck)
         ServeWith(spelling.path);
         size_t asked = http.Requests().size();
         Run();
-        EXPECT_EQ("box:ERR_CHECK_FAILED", Events("box:"));
+        EXPECT_EQ("box:ERR_CHECK_FAILED", Events("box:")) << Requests();
         EXPECT_EQ(kOldFiles, ProgramFiles());
         // Nothing was fetched after the description.
         EXPECT_EQ(asked + 1, http.Requests().size());
