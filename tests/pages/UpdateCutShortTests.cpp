@@ -12,6 +12,8 @@
 #include <Standin.h>
 #include <UpdateTestFolder.h>
 
+#include <TestScreens.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -159,6 +161,7 @@ TEST_F(UpdateCutShort, TheConsoleStartsOnTheOldReleaseWholeAfterAnUpdaterEndedMi
     CConsoleProcess console(m_folder.Path(), "");
     ASSERT_TRUE(console.Started());
     EXPECT_NE(console.WaitForMarkedWindow(), static_cast<HWND>(NULL));
+    SaveTestScreen(nullptr, "console-started");
     // Every program file is the old release's, whole, and nothing of the
     // install is left.
     EXPECT_EQ(allOld, ProgramFiles());
