@@ -75,6 +75,33 @@ TEST(CopyTree, Table)
     }
 }
 
+TEST(CopyTree, NothingIsLeftBesideATargetAndWhatACopyCutShortLeftGoes)
+{
+    UpdateTestFolder source("beside-src"), destination("beside-dst");
+    source.Write("a.dll", "new");
+    source.Write("b.dll", "new");
+    destination.Write("a.dll", "old");
+    destination.Write("b.dll", "old");
+    // What an updater ended while it wrote left beside a file.
+    destination.Write("a.dll.qfwnew", "ne");
+    destination.Write("sub\\c.dll.QFWNEW", "cut");
+    {
+        // A target that cannot be replaced keeps its bytes, and nothing of
+        // the new file stays beside it.
+        FileLock held(destination.File("b.dll"));
+        ASSERT_TRUE(held.Held());
+        BOOL ok = TRUE;
+        CopyTree(source.Path().c_str(), destination.Path().c_str(), &ok);
+        EXPECT_FALSE(ok);
+    }
+    EXPECT_EQ("new", UpdateTestFolder::Read(destination.File("a.dll")));
+    EXPECT_EQ("old", UpdateTestFolder::Read(destination.File("b.dll")));
+    EXPECT_FALSE(destination.Exists("a.dll.qfwnew"));
+    EXPECT_FALSE(destination.Exists("b.dll.qfwnew"));
+    RemoveFilesLeftBeside(destination.Path().c_str());
+    EXPECT_FALSE(destination.Exists("sub\\c.dll.QFWNEW"));
+}
+
 TEST(CopyTree, AFileInUseIsPutAsideReplacedAndRemovedOnceFree)
 {
     UpdateTestFolder source("aside-src"), destination("aside-dst");
