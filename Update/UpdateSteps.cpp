@@ -299,6 +299,8 @@ bool CUpdateSteps::RecoverEarlierRun()
         EndRunInBox("ERR_RESTORE_FAILED", m_dir + UPDATE_BACKUP_FOLDER);
         return false;
     case INSTALL_BUSY:
+        // Another program installs or puts back in the folder meanwhile:
+        // nothing is installed over it.
         break;
     }
     EndRunInBox("ERR_INSTALL_FAILED");

@@ -1,9 +1,11 @@
 // The real updater ended by its process id while it writes a large file of
 // a release into the real console's program folder, and the real console
 // started there next, as at the next log-on: before the console runs, the
-// folder holds one release again, each file of it whole.
-#include <ProgramFolderFixture.h>
+// folder holds one release again, each file of it whole. And a console
+// started while another program holds the install waits for it.
+#include <InstallRecovery.h>
 #include <NetvaneControl.h>
+#include <ProgramFolderFixture.h>
 
 #include "ConsoleProcess.h"
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,35 @@ TEST_F(UpdateCutShort, TheConsoleStartsOnTheOldReleaseWholeAfterAnUpdaterEndedMi
     for (const char *left : {"UpdateInstalling", "UpdateBack", "big1.bin.qfwnew",
                              "big2.bin.qfwnew", "core.dll.qfwnew"})
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((Folder() + left).c_str())) << left;
+}
+
+TEST_F(UpdateCutShort, TheConsoleWaitsForAnInstallUnderWayInAnotherProgram)
+{
+    // An install cut short, as above: the back-up whole, one file replaced.
+    Publish();
+    const ReleaseFileBytes &core = m_files[0];
+    CreateDirectoryA((Folder() + "UpdateBack").c_str(), nullptr);
+    UpdateTestFolder::WriteFileBytes(Folder() + "UpdateBack\\core.dll", core.oldBytes);
+    UpdateTestFolder::WriteFileBytes(Folder() + "core.dll", core.newBytes);
+    UpdateTestFolder::WriteFileBytes(Folder() + "UpdateInstalling", "");
+
+    // Another program, as an updater would, holds the install meanwhile.
+    auto lock = std::make_unique<CInstallLock>(0);
+    ASSERT_TRUE(lock->Held());
+    CConsoleProcess console(m_folder.Path(), "");
+    ASSERT_TRUE(console.Started());
+    const DWORD start = GetTickCount();
+    while (!ConsoleMutexExists() && GetTickCount() - start < 30000)
+        Sleep(20);
+    ASSERT_TRUE(ConsoleMutexExists());
+    // It waits: no window, and the folder as the other program has it.
+    EXPECT_EQ(console.WaitForMarkedWindow(2000), static_cast<HWND>(NULL));
+    EXPECT_EQ(core.newBytes, UpdateTestFolder::Read(Folder() + "core.dll"));
+
+    lock.reset();
+    EXPECT_NE(console.WaitForMarkedWindow(), static_cast<HWND>(NULL));
+    EXPECT_EQ("core.dll:old big1.bin:old big2.bin:old QfwUpdate.ini:old", ProgramFiles());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((Folder() + "UpdateInstalling").c_str()));
 }
 
 } // namespace
