@@ -62,6 +62,11 @@ protected:
 private:
     // Start-up steps after the single-instance check; FALSE ends start-up.
     BOOL StartEngine();
+    // Puts back an update's install cut short; true when this process's own
+    // program file was among the files put back, so that it runs the code of
+    // the other release.
+    bool PutBackUnfinishedInstall();
+    bool StartAgain();
     BOOL CreateMainWindow();
     BOOL StartThreads();
     void ReportUnreadFiles();

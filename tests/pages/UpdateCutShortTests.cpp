@@ -3,6 +3,8 @@
 // started there next, as at the next log-on: before the console runs, the
 // folder holds one release again, each file of it whole. And a console
 // started while another program holds the install waits for it.
+#include <ConsoleInstance.h>
+#include <ConsoleMessages.h>
 #include <InstallRecovery.h>
 #include <NetvaneControl.h>
 #include <ProgramFolderFixture.h>
@@ -200,6 +202,39 @@ TEST_F(UpdateCutShort, TheConsoleWaitsForAnInstallUnderWayInAnotherProgram)
     EXPECT_NE(console.WaitForMarkedWindow(), static_cast<HWND>(NULL));
     EXPECT_EQ("core.dll:old big1.bin:old big2.bin:old QfwUpdate.ini:old", ProgramFiles());
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((Folder() + "UpdateInstalling").c_str()));
+}
+
+TEST_F(UpdateCutShort, AConsoleWhoseOwnFileIsPutBackRunsTheOldOne)
+{
+    // The install had replaced the console itself: the new release's
+    // QFW.exe is the one the log-on starts.
+    Publish();
+    const std::string oldConsole = UpdateTestFolder::Read(Folder() + "QFW.exe");
+    const std::string newConsole = oldConsole + "a newer build";
+    CreateDirectoryA((Folder() + "UpdateBack").c_str(), nullptr);
+    UpdateTestFolder::WriteFileBytes(Folder() + "UpdateBack\\QFW.exe", oldConsole);
+    UpdateTestFolder::WriteFileBytes(Folder() + "QFW.exe", newConsole);
+    UpdateTestFolder::WriteFileBytes(Folder() + "UpdateInstalling", "");
+
+    CConsoleProcess started(m_folder.Path(), "");
+    ASSERT_TRUE(started.Started());
+    // It puts the old console back and leaves the running to it.
+    EXPECT_NE(STILL_ACTIVE, started.WaitForExit());
+    HWND main = nullptr;
+    const DWORD start = GetTickCount();
+    while (!(main = FindMarkedConsoleWindow()) && GetTickCount() - start < 30000)
+        Sleep(50);
+    ASSERT_NE(main, static_cast<HWND>(NULL));
+    DWORD running = 0;
+    GetWindowThreadProcessId(main, &running);
+    EXPECT_NE(started.Id(), running);
+    EXPECT_EQ(oldConsole, UpdateTestFolder::Read(Folder() + "QFW.exe"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((Folder() + "UpdateInstalling").c_str()));
+
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, running);
+    SendMessageA(main, WM_CONSOLE_EXIT, 0, 0);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 30000));
+    CloseHandle(process);
 }
 
 } // namespace
