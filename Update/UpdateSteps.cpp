@@ -646,10 +646,14 @@ UINT __cdecl CUpdateSteps::BackupInstallWorker(LPVOID parameter)
     CUpdateSteps &steps = *held;
     InterlockedExchange(&steps.m_step, 20);
     steps.Post(WM_SHOW_STEP);
-    // Held until the install is done or undone.
+    // Held until the install is done or undone. Without it another program
+    // puts back in the folder: its back-up is left to it.
     CInstallLock lock(INSTALL_LOCK_WAIT);
-    if (!lock.Held() || !steps.BackUp() || !steps.TargetsAreSound() ||
-        !MarkInstallUnderWay(steps.m_dir)) {
+    if (!lock.Held()) {
+        steps.FinishWorker(22);
+        return 0;
+    }
+    if (!steps.BackUp() || !steps.TargetsAreSound() || !MarkInstallUnderWay(steps.m_dir)) {
         DeleteTree(steps.m_dir + UPDATE_BACKUP_FOLDER);
         steps.FinishWorker(22);
         return 0;
