@@ -38,12 +38,6 @@ CString Lower(CString text)
     return text;
 }
 
-// The folder of a path, with its backslash.
-CString FolderOf(const CString &path)
-{
-    return path.Left(path.ReverseFind('\\') + 1);
-}
-
 // Writes the whole text or reports that it could not.
 bool WriteText(HANDLE file, const CString &text)
 {
@@ -133,12 +127,6 @@ BOOL CUpdateManifest::ReadDownloaded(const CString &path)
     // The files are written into UpdateTemp, where the working copy lies,
     // and then into the program folder above it: no name may reach a file
     // kept there, however it is spelt, nor name a file twice.
-    CString workingFolder = FolderOf(m_strLocalPath);
-    CReservedPaths reserved;
-    if (!workingFolder.IsEmpty()) {
-        reserved.FindIn(workingFolder);
-        reserved.FindIn(FolderOf(workingFolder.Left(workingFolder.GetLength() - 1)));
-    }
     std::set<std::string> names;
     for (int i = 1; i <= fileCount; ++i) {
         ManifestFile entry;
@@ -147,7 +135,7 @@ BOOL CUpdateManifest::ReadDownloaded(const CString &path)
         entry.rar_size = NarrowNumber(reader.Number(kFilesSection, i, "_rar_size"));
         long long size = reader.Number(kFilesSection, i, "_size");
         if (size < 0 || size > INT_MAX || !IsSafeReleasePath(entry.file) ||
-            reserved.Holds(entry.file) ||
+            IsReservedReleasePath(entry.file) ||
             !names.insert(static_cast<LPCSTR>(Lower(entry.file))).second)
             sound = false;
         entry.size = NarrowNumber(size);

@@ -1,7 +1,9 @@
 #include "UpdateSteps.h"
 #include "ConsoleMessages.h"
 #include "FolderTree.h"
+#include "InstallRecovery.h"
 #include "ProgramControl.h"
+#include "ReleasePath.h"
 #include "UpdateFileInfo.h"
 
 #include <urlmon.h>
@@ -42,9 +44,6 @@ const StepDisplay kDisplays[] = {
 };
 
 const char kWorkingCopy[] = "UpdateTemp\\QfwUpdate.ini";
-// Present from a whole back-up until the install is done or undone: found
-// at a start, it tells of an install cut short.
-const char kInstallMark[] = "UpdateInstalling";
 
 // The longest a description may be: it lists files, not their bytes.
 const ULONG kDescriptionMaxBytes = 4 * 1024 * 1024;
@@ -269,7 +268,7 @@ void CUpdateSteps::ShowStep()
             // The user must know where the old files wait when the
             // install could not put them all back.
             if (step == 22 && m_backupKept)
-                m_view.ShowBoxNaming("ERR_RESTORE_FAILED", m_dir + "UpdateBack");
+                m_view.ShowBoxNaming("ERR_RESTORE_FAILED", m_dir + UPDATE_BACKUP_FOLDER);
             else
                 m_view.ShowBox(display.key, MB_OK);
             Post(WM_UPDATE_CLOSE);
@@ -286,22 +285,24 @@ void CUpdateSteps::EndRun()
 
 bool CUpdateSteps::RecoverEarlierRun()
 {
-    RemoveFilesPutAside(m_dir);
-    if (!FileExists(m_dir + kInstallMark))
+    switch (RecoverUnfinishedInstall(m_dir)) {
+    case INSTALL_NOTHING_TO_RECOVER:
         return true;
-    // Without its back-up there is nothing to put back: the mark alone
-    // is left when the back-up went but the mark did not, or when the
-    // back-up was removed by hand.
-    if (!FileExists(m_dir + "UpdateBack")) {
-        DeleteFileA(m_dir + kInstallMark);
+    case INSTALL_MARK_ALONE:
         m_view.ShowBox("INF_INSTALL_NOT_RESTORED", MB_OK);
         return true;
-    }
-    if (RestoreBackUp()) {
+    case INSTALL_PUT_BACK:
         m_view.ShowBox("INF_INSTALL_RESTORED", MB_OK);
         return true;
+    case INSTALL_NOT_PUT_BACK:
+        EndRunInBox("ERR_RESTORE_FAILED", m_dir + UPDATE_BACKUP_FOLDER);
+        return false;
+    case INSTALL_BUSY:
+        // Another program installs or puts back in the folder meanwhile:
+        // nothing is installed over it.
+        break;
     }
-    EndRunInBox("ERR_RESTORE_FAILED", m_dir + "UpdateBack");
+    EndRunInBox("ERR_INSTALL_FAILED");
     return false;
 }
 
@@ -313,29 +314,6 @@ void CUpdateSteps::EndRunInBox(LPCSTR key, const CString &name)
     else
         m_view.ShowBoxNaming(key, name);
     m_view.DestroyDialog();
-}
-
-bool CUpdateSteps::RestoreBackUp()
-{
-    BOOL restored = TRUE;
-    CopyTree(m_dir + "UpdateBack", m_dir, &restored, "");
-    // The back-up is the only copy of the old files until all are back.
-    if (!restored)
-        return false;
-    DeleteTree(m_dir + "UpdateBack");
-    DeleteFileA(m_dir + kInstallMark);
-    return true;
-}
-
-bool CUpdateSteps::MarkInstallUnderWay()
-{
-    HANDLE mark = CreateFileA(m_dir + kInstallMark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (mark == INVALID_HANDLE_VALUE)
-        return false;
-    // On the disk before the first file is replaced.
-    bool written = FlushFileBuffers(mark) != FALSE;
-    return CloseHandle(mark) && written;
 }
 
 BOOL CUpdateSteps::PrepareWorkingCopy()
@@ -666,8 +644,15 @@ void CUpdateSteps::BackupInstallWorker()
 {
     InterlockedExchange(&m_step, 20);
     Post(WM_SHOW_STEP);
-    if (!BackUp() || !MarkInstallUnderWay()) {
-        DeleteTree(m_dir + "UpdateBack");
+    // Held until the install is done or undone. Without it another program
+    // puts back in the folder: its back-up is left to it.
+    CInstallLock lock(INSTALL_LOCK_WAIT);
+    if (!lock.Held()) {
+        FinishWorker(22);
+        return;
+    }
+    if (!BackUp() || !TargetsAreSound() || !MarkInstallUnderWay(m_dir)) {
+        DeleteTree(m_dir + UPDATE_BACKUP_FOLDER);
         FinishWorker(22);
         return;
     }
@@ -681,7 +666,7 @@ bool CUpdateSteps::BackUp()
 {
     // Only this install's files: a back-up of an older one would restore
     // files of two releases.
-    CString back = m_dir + "UpdateBack\\";
+    CString back = m_dir + UPDATE_BACKUP_FOLDER + "\\";
     if (!DeleteTree(back))
         return false;
     CreateDirectoryA(back, nullptr);
@@ -691,6 +676,18 @@ bool CUpdateSteps::BackUp()
             continue;
         CreatePathFolders(back, target);
         if (!CopyFileA(m_dir + target, back + target, FALSE))
+            return false;
+    }
+    return true;
+}
+
+bool CUpdateSteps::TargetsAreSound() const
+{
+    // The working copy of the description is the one file of UpdateTemp
+    // that is installed over a file the updater keeps.
+    for (const CString &relative : ListTreeFiles(m_dir + "UpdateTemp")) {
+        if (relative.CompareNoCase("QfwUpdate.ini") != 0 &&
+            !IsSoundInstallTarget(m_dir, InstalledPath(relative)))
             return false;
     }
     return true;
@@ -706,11 +703,11 @@ void CUpdateSteps::Install()
     InterlockedExchange(&m_ok, ok);
     Sleep(1500);
     if (ok) {
-        DeleteFileA(m_dir + kInstallMark);
+        EndInstall(m_dir);
         FinishWorker(23);
         return;
     }
-    m_backupKept = !RestoreBackUp();
+    m_backupKept = !RestoreBackUp(m_dir);
     FinishWorker(22);
 }
 

@@ -78,19 +78,16 @@ public:
 
 private:
     // Step operations.
-    // Before anything else: removes the files earlier installs put aside,
-    // and puts back the back-up of an install cut short, saying so; a mark
-    // of such an install without its back-up is removed, saying that nothing
-    // could be put back. FALSE when the back-up cannot be put back whole:
-    // the run ends in a box.
+    // Before anything else: removes what earlier installs left beside the
+    // program files, and puts back the back-up of an install cut short,
+    // saying so; a mark of such an install without its back-up is removed,
+    // saying that nothing could be put back. FALSE when the back-up cannot
+    // be put back whole, or another program puts it back now: the run ends
+    // in a box.
     bool RecoverEarlierRun();
     // Before anything runs: shows the box (its text naming the name when
     // given), and the dialog goes.
     void EndRunInBox(LPCSTR key, const CString &name = CString());
-    // Puts every file of UpdateBack back; TRUE when all are back, and then
-    // the back-up and the mark of an install under way go.
-    bool RestoreBackUp();
-    bool MarkInstallUnderWay();
     // Makes UpdateTemp afresh with a copy of the installed description, and
     // reads it. FALSE: the run has ended in a box saying why.
     BOOL PrepareWorkingCopy();
@@ -119,6 +116,9 @@ private:
     // The worker's last act: the next step, and the message that runs it.
     void FinishWorker(int nextStep);
     bool BackUp();
+    // Each file the install writes, by its long name as the folder holds it
+    // now, is still one a release may write.
+    bool TargetsAreSound() const;
     void Install();
     void ForgetFilesLeftAlone(const std::vector<CString> &paths);
 

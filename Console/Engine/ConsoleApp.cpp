@@ -5,6 +5,7 @@
 #include "ConsoleSettings.h"
 #include "DriverInterface.h"
 #include "InstallSwitches.h"
+#include "InstallRecovery.h"
 #include "Installer.h"
 #include "PathText.h"
 #include "LoggedOn.h"
@@ -71,6 +72,9 @@ void CConsoleApp::BindTexts()
 
 BOOL CConsoleApp::StartEngine()
 {
+    if (PutBackUnfinishedInstall() && StartAgain())
+        return FALSE;
+
     // A settings file that cannot be opened leaves the defaults in force.
     ConsoleSettings().Open(GetProgramFolder() + "Config.dat");
 
@@ -115,6 +119,64 @@ BOOL CConsoleApp::StartEngine()
         return FALSE;
     ReportUnreadFiles();
     return TRUE;
+}
+
+namespace {
+
+// The file a path names now, told apart from any other that takes its name
+// later; false when it cannot be read.
+bool FileIdentity(LPCSTR path, BY_HANDLE_FILE_INFORMATION &identity)
+{
+    HANDLE file = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool read = ::GetFileInformationByHandle(file, &identity) != FALSE;
+    ::CloseHandle(file);
+    return read;
+}
+
+} // namespace
+
+// An update cut short in its install left files of two releases in the
+// folder: the old ones are put back before anything of it is used. One
+// that cannot be put back now keeps its back-up and mark for the updater,
+// which says where they wait; the console runs on, as one that ended would
+// leave every connection to pass.
+bool CConsoleApp::PutBackUnfinishedInstall()
+{
+    char program[MAX_PATH] = "";
+    ::GetModuleFileNameA(NULL, program, sizeof program);
+    BY_HANDLE_FILE_INFORMATION before = {}, after = {};
+    bool known = FileIdentity(program, before);
+    if (RecoverUnfinishedInstall(GetProgramFolder()) != INSTALL_PUT_BACK || !known)
+        return false;
+    // The program file that runs was put aside for the old one.
+    return !FileIdentity(program, after) || after.nFileIndexHigh != before.nFileIndexHigh ||
+           after.nFileIndexLow != before.nFileIndexLow ||
+           after.dwVolumeSerialNumber != before.dwVolumeSerialNumber;
+}
+
+// Starts the program file again, as this process was started, once this
+// one has let go of the single instance; false when it could not.
+bool CConsoleApp::StartAgain()
+{
+    ::CloseHandle(m_instanceMutex);
+    m_instanceMutex = NULL;
+    char program[MAX_PATH] = "";
+    ::GetModuleFileNameA(NULL, program, sizeof program);
+    CString commandLine = ::GetCommandLineA();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (!::CreateProcessA(program, commandLine.GetBuffer(commandLine.GetLength()), NULL, NULL, FALSE,
+                          0, NULL, NULL, &startup, &started)) {
+        m_instanceMutex = ::CreateMutexA(NULL, FALSE, CONSOLE_INSTANCE_MARKER);
+        return false;
+    }
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+    return true;
 }
 
 // A rule file that could not be read whole is told, not fatal: a console

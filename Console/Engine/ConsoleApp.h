@@ -1,5 +1,6 @@
 // CConsoleApp: the console's application object. It runs the start-up in
-// its fixed order (install switches, single instance, settings, texts,
+// its fixed order (install switches, single instance, an update's install
+// cut short put back, settings, texts,
 // Winsock, driver, provider, rule image, connection log, main window,
 // background threads), reports the start-up failures, undoes the
 // provider's registration at exit and opens the help file's topics.
@@ -61,6 +62,11 @@ protected:
 private:
     // Start-up steps after the single-instance check; FALSE ends start-up.
     BOOL StartEngine();
+    // Puts back an update's install cut short; true when this process's own
+    // program file was among the files put back, so that it runs the code of
+    // the other release.
+    bool PutBackUnfinishedInstall();
+    bool StartAgain();
     BOOL CreateMainWindow();
     BOOL StartThreads();
     void ReportUnreadFiles();

@@ -75,6 +75,33 @@ TEST(CopyTree, Table)
     }
 }
 
+TEST(CopyTree, NothingIsLeftBesideATargetAndWhatACopyCutShortLeftGoes)
+{
+    UpdateTestFolder source("beside-src"), destination("beside-dst");
+    source.Write("a.dll", "new");
+    source.Write("b.dll", "new");
+    destination.Write("a.dll", "old");
+    destination.Write("b.dll", "old");
+    // What an updater ended while it wrote left beside a file.
+    destination.Write("a.dll.qfwnew", "ne");
+    destination.Write("sub\\c.dll.QFWNEW", "cut");
+    {
+        // A target that cannot be replaced keeps its bytes, and nothing of
+        // the new file stays beside it.
+        FileLock held(destination.File("b.dll"));
+        ASSERT_TRUE(held.Held());
+        BOOL ok = TRUE;
+        CopyTree(source.Path().c_str(), destination.Path().c_str(), &ok);
+        EXPECT_FALSE(ok);
+    }
+    EXPECT_EQ("new", UpdateTestFolder::Read(destination.File("a.dll")));
+    EXPECT_EQ("old", UpdateTestFolder::Read(destination.File("b.dll")));
+    EXPECT_FALSE(destination.Exists("a.dll.qfwnew"));
+    EXPECT_FALSE(destination.Exists("b.dll.qfwnew"));
+    RemoveFilesLeftBeside(destination.Path().c_str());
+    EXPECT_FALSE(destination.Exists("sub\\c.dll.QFWNEW"));
+}
+
 TEST(CopyTree, AFileInUseIsPutAsideReplacedAndRemovedOnceFree)
 {
     UpdateTestFolder source("aside-src"), destination("aside-dst");
@@ -92,9 +119,9 @@ TEST(CopyTree, AFileInUseIsPutAsideReplacedAndRemovedOnceFree)
         CopyTree(source.Path().c_str(), destination.Path().c_str(), &ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ("new", UpdateTestFolder::Read(destination.File("sub\\loaded.dll")));
-        RemoveFilesPutAside(destination.Path().c_str());
+        RemoveFilesLeftBeside(destination.Path().c_str());
     }
-    RemoveFilesPutAside(destination.Path().c_str());
+    RemoveFilesLeftBeside(destination.Path().c_str());
     EXPECT_FALSE(destination.Exists("sub\\loaded.dll.qfwold"));
     EXPECT_EQ("same", UpdateTestFolder::Read(destination.File("same.dll")));
 }
@@ -174,7 +201,7 @@ TEST(CopyTree, AReadOnlyFileIsReplacedAndWhatWasPutAsideRemoved)
     // or not.
     SetFileAttributesA(destination.Write("held.dll.qfwold", "old").c_str(),
                        FILE_ATTRIBUTE_READONLY);
-    RemoveFilesPutAside(destination.Path().c_str());
+    RemoveFilesLeftBeside(destination.Path().c_str());
     EXPECT_FALSE(destination.Exists("held.dll.qfwold"));
 }
 

@@ -1,3 +1,4 @@
+#include "KeptNameSpellings.h"
 #include "ProgramControl.h"
 #include "RealInput.h"
 #include "UpdaterAppFixture.h"
@@ -354,6 +355,59 @@ TEST_F(UpdaterApp, AShortNameOfAFileOrFolderTheProgramKeepsIsRefused)
         if (std::string(row.kept) != "UpdateTemp") {
             EXPECT_EQ(before, UpdateTestFolder::Read(program.File(kept)));
         }
+    }
+}
+
+TEST_F(UpdaterApp, ANameTheSystemTakesForAKeptFileOrFolderIsRefused)
+{
+    // Run once more in code page 936, where the system drops a lead byte
+    // that ends a name. The user's files are there; UpdateBack and the
+    // mark are not yet, as on a first update.
+    const std::string users = "the user's own bytes";
+    const char *const userFiles[] = {"Config.dat", "Firewall.dat", "ProgramsRule.dat",
+                                     "ProgramLogs.dat", "sqlite_err.log"};
+    struct Row {
+        std::string path;
+        std::string absent;  // a user's file not laid out
+    };
+    std::vector<Row> rows = {
+        {SystemShortName("UpdateBack", true) + "\\core.dll", ""},
+        {SystemShortName("UpdateInstalling", false), ""},
+        {"sqlite_err.log\\x.dll", "sqlite_err.log"},
+        {"ProgramLogs.dat\\x.dll", "ProgramLogs.dat"},
+    };
+    if (DropsLoneLeadBytes()) {
+        for (const char *path : {"ProgramsRule.dat\x81", "Config.dat.\xa1", "Firewall.dat \xfe",
+                                 "ProgramLogs.dat\x81", "sqlite_err.log\x81", "NUL\x81"})
+            rows.push_back({path, ""});
+    }
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.path);
+        UpdateTestFolder::RemoveTree(program.Path());
+        CreateDirectoryA(program.Path().c_str(), nullptr);
+        Publish();
+        for (const char *file : userFiles) {
+            if (row.absent != file)
+                program.Write(file, users);
+        }
+        ReleaseDescription refused = server;
+        refused.files.push_back(FileOf(row.path, "2004-02-01 10:00", "the release's"));
+        http.Serve("/release/QfwUpdate.ini", refused.Text());
+        for (const std::string &asked : AskedPaths("/mirror", row.path))
+            http.Serve(asked, "the release's");
+        LayOutProgramFolder();
+        ASSERT_TRUE(updater->Launch());
+        AnswerBox("ERR_CHECK_FAILED");
+        EXPECT_EQ(kOldFiles, ProgramFiles());
+        for (const char *file : userFiles) {
+            DWORD attributes = GetFileAttributesA(program.File(file).c_str());
+            if (row.absent == file)
+                EXPECT_EQ(INVALID_FILE_ATTRIBUTES, attributes) << file;
+            else
+                EXPECT_EQ(users, UpdateTestFolder::Read(program.File(file))) << file;
+        }
+        EXPECT_FALSE(program.Exists("UpdateBack"));
+        EXPECT_FALSE(program.Exists("UpdateInstalling"));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "KeptNameSpellings.h"
 #include "PathText.h"
 #include "ProfileReader.h"
 #include "ReleaseDescription.h"
@@ -340,12 +341,89 @@ TEST_F(ManifestTest, AShortNameOfAKeptFileOrFolderIsRefused)
         manifest.ReadLocal(working.c_str());
         EXPECT_FALSE(manifest.ReadDownloaded(WriteServerCopy(server).c_str())) << name;
     }
-    // A short name of nothing kept is only a name.
+    // A name of a short name's shape may reach a file or folder made later,
+    // whatever it is called: it is refused, kept or not. Names of other
+    // shapes, with a '~' or not, are only names.
+    struct Shape {
+        const char *name;
+        bool accepted;
+    } shapes[] = {
+        {"PROGRA~9.DAT", false}, {"UPDA~PWQ\\core.dll", false}, {"sub\\UPDA~CI4", false},
+        {"a~1", false},          {"QFW.exe", true},               {"a~long name.dll", true},
+        {"PROGRAM.DAT", true},   {"x~y.long", true},              {"~", false},
+    };
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ReleaseDescription server;
+        server.files = {{shape.name, "1", "1"}};
+        CUpdateManifest manifest;
+        manifest.ReadLocal(working.c_str());
+        EXPECT_EQ(shape.accepted, manifest.ReadDownloaded(WriteServerCopy(server).c_str()) != 0);
+    }
+}
+
+TEST_F(ManifestTest, EverySpellingOfAKeptFileOrFolderIsRefused)
+{
+    // Each kept entry by every spelling that reaches it in this code page,
+    // and the devices by names the system takes for them.
+    std::vector<Spelling> spellings;
+    for (const KeptEntry &entry : kKeptEntries) {
+        for (Spelling spelling : SpellingsOf(entry)) {
+            spelling.how = std::string(entry.name) + ", " + spelling.how;
+            spellings.push_back(spelling);
+        }
+    }
+    spellings.push_back({"a device with a superscript digit", "COM\xb9"});
+    spellings.push_back({"a side file of a database in another case", "PROGRAMLOGS.DAT-journal"});
+    spellings.push_back({"the copy a rename puts in place", "core.dll.qfwnew"});
+    spellings.push_back({"a file put aside", "Skins\\x.bmp.QFWOLD"});
+    if (DropsLoneLeadBytes())
+        spellings.push_back({"a device and a lead byte after it", "NUL\x81"});
+    for (const Spelling &spelling : spellings) {
+        SCOPED_TRACE(spelling.how + ": " + spelling.path);
+        ReleaseDescription server;
+        server.files = {{"good.dll", "1", "1"}, {spelling.path, "1", "1"}};
+        CUpdateManifest manifest;
+        manifest.ReadLocal(WriteLocalCopy(ReleaseDescription()).c_str());
+        EXPECT_FALSE(manifest.ReadDownloaded(WriteServerCopy(server).c_str()));
+        EXPECT_TRUE(manifest.m_downloadList.empty());
+    }
+    // A name of double-byte characters, one with a trail byte of '\\', is
+    // a name like any other.
     ReleaseDescription server;
-    server.files = {{"PROGRA~9.DAT", "1", "1"}};
+    server.files = {{"\xb4\xf2\xbf\xaa.dll", "1", "1"}, {"Skins\\\xd7\x5c.bmp", "1", "1"}};
+    for (const ReleaseFile &file : server.files) {
+        EXPECT_TRUE(IsSafeReleasePath(file.file.c_str())) << file.file;
+        EXPECT_FALSE(IsReservedReleasePath(file.file.c_str())) << file.file;
+    }
     CUpdateManifest manifest;
-    manifest.ReadLocal(working.c_str());
+    manifest.ReadLocal(WriteLocalCopy(ReleaseDescription()).c_str());
     EXPECT_TRUE(manifest.ReadDownloaded(WriteServerCopy(server).c_str()));
+}
+
+TEST_F(ManifestTest, AnInstallTargetIsJudgedByItsLongNameAsTheFolderHoldsItNow)
+{
+    folder.Write("ProgramsRule.dat", "rules");
+    folder.Write("UpdateBack\\core.dll", "old");
+    folder.Write("Skins\\Default\\a.bmp", "picture");
+    struct Row {
+        std::string path;
+        bool sound;
+    } rows[] = {
+        {"core.dll", true},
+        {"Skins\\Default\\b.bmp", true},
+        {"new folder\\x.dll", true},
+        {"config.dat", false},
+        {"updateback\\core.dll", false},
+        {SystemShortName("ProgramsRule.dat", false), false},
+        {SystemShortName("UpdateBack", true) + "\\core.dll", false},
+        {"..\\outside.dll", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.path);
+        ASSERT_FALSE(row.path.empty());
+        EXPECT_EQ(row.sound, IsSoundInstallTarget(folder.Path().c_str(), row.path.c_str()));
+    }
 }
 
 TEST_F(ManifestTest, WhatTheServerMayNameToStopAndToAskNext)

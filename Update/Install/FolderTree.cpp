@@ -7,6 +7,8 @@
 #define QFW_UPDATE_RENAMED_FILE ""
 #endif
 const char UPDATE_RENAMED_FILE[] = QFW_UPDATE_RENAMED_FILE;
+const char INSTALL_ASIDE_SUFFIX[] = ".qfwold";
+const char INSTALL_WRITING_SUFFIX[] = ".qfwnew";
 
 namespace {
 
@@ -37,6 +39,34 @@ void ListInto(const CString &root, const CString &prefix, std::vector<CString> &
     }
 }
 
+// Writes the file whole beside the target, on the disk before anything
+// renames it; the path written, or empty when that failed.
+CString WriteBeside(const CString &file, const CString &target)
+{
+    CString writing = target + INSTALL_WRITING_SUFFIX;
+    if (FileExists(writing) && !RemoveFile(writing))
+        return CString();
+    if (!CopyFileA(file, writing, TRUE))
+        return CString();
+    HANDLE written = CreateFileA(writing, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    bool flushed = written != INVALID_HANDLE_VALUE && FlushFileBuffers(written);
+    if (written != INVALID_HANDLE_VALUE)
+        CloseHandle(written);
+    if (flushed)
+        return writing;
+    RemoveFile(writing);
+    return CString();
+}
+
+// Puts a file written beside its target in place with one rename, so that
+// the target is never found cut short: it holds its old bytes or all of the
+// new ones. A file of the target's name is replaced only when asked.
+bool PutInPlace(const CString &writing, const CString &target, bool replace)
+{
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    return MoveFileExA(writing, target, flags) != FALSE;
+}
+
 // The renamed file: the "_" copy is refreshed only while the file under its
 // own name exists; otherwise the copy must not overwrite anything.
 void CopyRenamedFile(const CString &file, const CString &destination, const CString &name,
@@ -47,8 +77,12 @@ void CopyRenamedFile(const CString &file, const CString &destination, const CStr
         if (FileExists(target) && !RemoveFile(target))
             return;
     }
-    if (!CopyFileA(file, target, TRUE))
-        *ok = FALSE;
+    CString writing = WriteBeside(file, target);
+    if (!writing.IsEmpty() && PutInPlace(writing, target, false))
+        return;
+    if (!writing.IsEmpty())
+        RemoveFile(writing);
+    *ok = FALSE;
 }
 
 HANDLE OpenToRead(const CString &path)
@@ -80,8 +114,6 @@ bool SameBytes(const CString &first, const CString &second)
     return same;
 }
 
-const char kAsideSuffix[] = ".qfwold";
-
 // Removes a file put aside: now if it is free, otherwise at the next boot,
 // and what is still left at the updater's next start.
 void RemoveAside(const CString &aside)
@@ -90,19 +122,15 @@ void RemoveAside(const CString &aside)
         MoveFileExA(aside, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-// Frees the target's name. A program's own file or a loaded library can be
-// neither deleted nor overwritten while it runs, but it can be renamed, so
-// the old file is put aside in its folder. *aside names it; empty when
-// there was no file.
+// Frees the name of an existing target. A program's own file or a loaded
+// library can be neither deleted nor overwritten while it runs, but it can
+// be renamed, so the old file is put aside in its folder; *aside names it.
 bool MakeRoom(const CString &target, CString &aside)
 {
-    aside.Empty();
-    if (!FileExists(target))
-        return true;
     // One put aside earlier and still in use keeps its name.
-    CString candidate = target + kAsideSuffix;
+    CString candidate = target + INSTALL_ASIDE_SUFFIX;
     for (int i = 1; i < 100 && FileExists(candidate) && !RemoveFile(candidate); ++i)
-        candidate.Format("%s.%d%s", static_cast<LPCSTR>(target), i, kAsideSuffix);
+        candidate.Format("%s.%d%s", static_cast<LPCSTR>(target), i, INSTALL_ASIDE_SUFFIX);
     if (!MoveFileA(target, candidate))
         return false;
     aside = candidate;
@@ -118,8 +146,18 @@ void CopyFileOver(const CString &file, const CString &target, const CString &nam
     // file the install could not replace, for one, finds it as it was.
     if (SameBytes(file, target))
         return;
+    CString writing = WriteBeside(file, target);
+    if (writing.IsEmpty()) {
+        *ok = FALSE;
+        return;
+    }
+    if (PutInPlace(writing, target, true))
+        return;
+    // A file in use cannot be replaced, but it can be renamed: the old file
+    // goes aside and the new one takes its name.
     CString aside;
-    if (!MakeRoom(target, aside)) {
+    if (!FileExists(target) || !MakeRoom(target, aside)) {
+        RemoveFile(writing);
         // A held idle-time library stays as it is: the system keeps it
         // loaded, and the release works with either.
         if (Lower(name) != "idlewatch.dll")
@@ -128,14 +166,13 @@ void CopyFileOver(const CString &file, const CString &target, const CString &nam
             leftAlone->push_back(target);
         return;
     }
-    if (CopyFileA(file, target, TRUE)) {
-        if (!aside.IsEmpty())
-            RemoveAside(aside);
+    if (PutInPlace(writing, target, false)) {
+        RemoveAside(aside);
         return;
     }
     // Nothing is lost: the old file takes its name back.
-    if (!aside.IsEmpty())
-        MoveFileA(aside, target);
+    RemoveFile(writing);
+    MoveFileA(aside, target);
     *ok = FALSE;
 }
 
@@ -214,13 +251,15 @@ void CopyTree(const CString &source, const CString &destination, BOOL *ok, LPCST
     }
 }
 
-void RemoveFilesPutAside(const CString &folder)
+void RemoveFilesLeftBeside(const CString &folder)
 {
     CString root = WithBackslash(folder);
-    const int suffixLength = sizeof kAsideSuffix - 1;
     for (const CString &relative : ListTreeFiles(root)) {
-        if (Lower(relative).Right(suffixLength) == kAsideSuffix)
-            RemoveFile(root + relative);
+        CString lower = Lower(relative);
+        for (const char *suffix : {INSTALL_ASIDE_SUFFIX, INSTALL_WRITING_SUFFIX}) {
+            if (lower.Right(static_cast<int>(strlen(suffix))) == suffix)
+                RemoveFile(root + relative);
+        }
     }
 }
 
