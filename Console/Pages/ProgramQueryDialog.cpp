@@ -424,12 +424,14 @@ BOOL CProgramQueryDialog::Answer(BYTE verdict, DWORD &ruleId)
     // about every time.
     if (IsUnheldProgramName(m_asked.Path))
         return TRUE;
-    BYTE inet = ACTION_QUERY;
+    BYTE answer = ACTION_QUERY;
     if (m_remember.m_bChecked) {
-        inet = verdict;
+        answer = verdict;
         m_ruleChanged = TRUE;
     }
-    const BYTE tnet = m_asked.Zone == ZONE_INTERNET ? static_cast<BYTE>(ACTION_PASS) : inet;
+    // The provider decides a connection of the trusted zone by the trusted
+    // action and every other by the Internet action: that is the zone asked.
+    const bool trustedAsked = m_asked.Zone == ZONE_TRUSTED;
     ruleId = static_cast<DWORD>(m_asked.RuleId);
     // Another question about the same new program may have made its rule
     // while this one was open: the answer goes to that rule. A store that
@@ -438,6 +440,14 @@ BOOL CProgramQueryDialog::Answer(BYTE verdict, DWORD &ruleId)
         return FALSE;
     if (ruleId == 0) {
         m_ruleChanged = TRUE;
+        BYTE inet = answer, tnet = answer;
+        // The other zone of a new program: an Internet question leaves the
+        // trusted zone open; a trusted-zone answer never opens the Internet
+        // to the program, it only closes it with a Deny.
+        if (m_asked.Zone == ZONE_INTERNET)
+            tnet = ACTION_PASS;
+        else if (trustedAsked && answer == ACTION_PASS)
+            inet = ACTION_QUERY;
         ruleId = m_publisher->AddProgram(m_asked.Path, inet, tnet, ACTION_DENY, 2);
         if (ruleId == 0)
             return FALSE;
@@ -445,7 +455,10 @@ BOOL CProgramQueryDialog::Answer(BYTE verdict, DWORD &ruleId)
         RuleRecord rule;
         if (!m_publisher->RuleStore().GetRule(ruleId, rule))
             return FALSE;
-        // A rule deleted meanwhile stays deleted.
+        // An answer is about the zone asked: what the user chose for the
+        // other zone stays. A rule deleted meanwhile stays deleted.
+        const BYTE inet = trustedAsked ? rule.InetAction : answer;
+        const BYTE tnet = trustedAsked ? answer : rule.TnetAction;
         if (rule.ID == ruleId &&
             !m_publisher->SetProgramActions(ruleId, inet, tnet, rule.EmailAction, rule.LockKey))
             return FALSE;

@@ -2,8 +2,9 @@
 // area that asks whether a program without a rule (or whose rule asks) may
 // make a connection. It fades in over a second and a half and stays until
 // Allow or Deny: Enter and Esc do nothing. The answer becomes the program's
-// rule when the remember box is ticked, or a rule that asks when the
-// program had none. Allow and Deny always close the question: a rule the
+// rule for the zone asked about when the remember box is ticked, or a rule
+// that asks when the program had none; the other zone of a rule stays as
+// it was. Allow and Deny always close the question: a rule the
 // store or the image refuses is told once in a box, and the answer then
 // holds for the asking connection only. An answer tries the store once
 // (one read, or one write after a read that found the store free), so a

@@ -483,16 +483,26 @@ TEST_F(ProgramQuery, EachAnswerWritesItsRuleRecordAndNotices)
         g_sent.clear();
         Answer(Popups()[0], c.Remember, c.Verdict);
 
+        // The answer goes to the zone asked. A new program's other zone:
+        // the trusted zone stays open after an Internet question; the
+        // Internet stays asking after a trusted-zone Allow.
         const BYTE a = c.Remember ? c.Verdict : BYTE(ACTION_QUERY);
-        const BYTE b = c.Zone == ZONE_INTERNET ? BYTE(ACTION_PASS) : a;
+        const bool trusted = c.Zone == ZONE_TRUSTED;
+        BYTE inet = ACTION_QUERY, tnet = ACTION_QUERY;
+        if (!c.HasRule) {
+            inet = trusted && a == ACTION_PASS ? BYTE(ACTION_QUERY) : a;
+            tnet = trusted ? a : BYTE(ACTION_PASS);
+        } else if (c.Remember) {
+            (trusted ? tnet : inet) = a;
+        }
         const bool changed = !c.HasRule || c.Remember;
         const RuleRecord rule = StoredRule(paths[i].c_str());
         ASSERT_NE(0u, rule.ID);
         if (c.HasRule) {
             EXPECT_EQ(ruleIds[i], rule.ID);
         }
-        EXPECT_EQ(changed ? a : BYTE(ACTION_QUERY), rule.InetAction);
-        EXPECT_EQ(changed ? b : BYTE(ACTION_QUERY), rule.TnetAction);
+        EXPECT_EQ(inet, rule.InetAction);
+        EXPECT_EQ(tnet, rule.TnetAction);
         EXPECT_EQ(c.HasRule ? ACTION_PASS : ACTION_DENY, rule.EmailAction);
         EXPECT_EQ(c.HasRule ? 0 : 2, rule.LockKey) << "a new rule's lock key is stored as the image has it";
         bool inImage = false;
@@ -518,6 +528,62 @@ TEST_F(ProgramQuery, EachAnswerWritesItsRuleRecordAndNotices)
         if (changed) {
             EXPECT_EQ(WM_PROGRAM_LIST_CHANGED, g_sent[1].Message);
         }
+    }
+}
+
+// A remembered answer over a rule that holds each action in the zone not
+// asked about: the asked zone takes the answer, the other keeps what the
+// user chose, in the store and in the image alike.
+TEST_F(ProgramQuery, ARememberedAnswerChangesTheAskedZoneOnly)
+{
+    struct Case {
+        BYTE Zone;
+        BYTE Other; // the rule's action in the zone not asked about
+        BYTE Verdict;
+    };
+    std::vector<Case> cases;
+    for (BYTE zone : {BYTE(ZONE_INTERNET), BYTE(ZONE_TRUSTED)})
+        for (BYTE other : {BYTE(ACTION_PASS), BYTE(ACTION_QUERY), BYTE(ACTION_DENY)})
+            for (BYTE verdict : {BYTE(ACTION_PASS), BYTE(ACTION_DENY)})
+                cases.push_back({zone, other, verdict});
+    std::vector<std::string> paths;
+    std::vector<DWORD> ruleIds;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        paths.push_back("C:\\Apps\\zone" + std::to_string(i) + ".exe");
+        const bool trusted = c.Zone == ZONE_TRUSTED;
+        ruleIds.push_back(StoreRule(paths[i].c_str(), trusted ? c.Other : BYTE(ACTION_QUERY),
+                                    trusted ? BYTE(ACTION_QUERY) : c.Other, ACTION_DENY, 1));
+    }
+    Open();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const bool trusted = c.Zone == ZONE_TRUSTED;
+        SCOPED_TRACE(std::string(trusted ? "trusted" : "Internet") + " asked, other zone " +
+                     std::to_string(c.Other) + ", answer " + std::to_string(c.Verdict));
+        const int index = 200 + static_cast<int>(i);
+        SessionRecord &r = Asking(index, paths[i].c_str(), c.Zone);
+        r.RuleId = static_cast<LONG>(ruleIds[i]);
+        Post(0, index);
+        ASSERT_EQ(1u, Popups().size());
+        if (i == 0)
+            SaveTestScreen(Popups()[0], "remembered-answer");
+        Answer(Popups()[0], true, c.Verdict);
+
+        const BYTE inet = trusted ? c.Other : c.Verdict;
+        const BYTE tnet = trusted ? c.Verdict : c.Other;
+        const RuleRecord rule = StoredRule(paths[i].c_str());
+        EXPECT_EQ(ruleIds[i], rule.ID);
+        EXPECT_EQ(inet, rule.InetAction);
+        EXPECT_EQ(tnet, rule.TnetAction);
+        EXPECT_EQ(ACTION_DENY, rule.EmailAction);
+        EXPECT_EQ(1, rule.LockKey);
+        const ProgramRule *image = ImageRule(ruleIds[i]);
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(inet, image->InetAction);
+        EXPECT_EQ(tnet, image->TnetAction);
+        EXPECT_EQ(SESSION_OPEN, r.State);
+        EXPECT_EQ(c.Verdict, r.Verdict);
     }
 }
 
