@@ -45,9 +45,13 @@ BOOL CDataBase::UseOpenedFile()
         return FALSE;
     if (empty)
         return CreateTables();
-    // Adds the row to a file made before the tips counter existed; on a
-    // file that has it the unique key refuses it (logged once per start).
-    return Guarded(STORE_PLACE, [&] { m_db.Execute("insert into Options values('TipIndex', '0');"); });
+    // Adds the row to a file made before the tips counter existed. A file
+    // that has it, as every start after the first finds, is asked first:
+    // a normal start logs nothing.
+    return Guarded(STORE_PLACE, [&] {
+        if (m_db.Query("select Val from Options where Key='TipIndex';").IsEof())
+            m_db.Execute("insert into Options values('TipIndex', '0');");
+    });
 }
 
 BOOL CDataBase::CreateTables()

@@ -15,9 +15,9 @@ public:
     CDataBase();
     virtual ~CDataBase();
 
-    // Opens, makes or repairs the file (see above). On a file that holds
-    // the tables the TipIndex row is added when missing: TRUE then, FALSE
-    // (with one logged line) when the row was there.
+    // Opens, makes or repairs the file (see above); on a file that holds
+    // the tables the TipIndex row is added when missing. TRUE when the file
+    // is in use with its tips counter.
     BOOL Open(LPCTSTR path);
     // Both tables and all default rows, in one transaction.
     BOOL CreateTables();

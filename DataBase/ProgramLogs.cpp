@@ -1,6 +1,7 @@
 #include "ProgramLogs.h"
 
 #include "DamagedDatabase.h"
+#include "ExistingDatabase.h"
 
 #include <algorithm>
 #include <climits>
@@ -54,7 +55,11 @@ BOOL CProgramLogs::Open(LPCTSTR path)
         m_db.Query("PRAGMA journal_mode=WAL;");
         m_db.Execute("PRAGMA synchronous=FULL;");
     });
-    CreateTables();
+    // Every start but the first finds the tables made: asked first, they
+    // are not made again (which the engine would refuse, and the log tell).
+    bool made = false;
+    if (Guarded(STORE_PLACE, [&] { made = HasTables(m_db, {"system", "ProgramLogs"}); }) && !made)
+        CreateTables();
     return TRUE;
 }
 

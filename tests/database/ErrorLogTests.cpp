@@ -55,7 +55,8 @@ TEST_F(ErrorLogTest, DatabaseErrorLineHasItsExactShape)
 
     std::vector<std::string> lines = ReadLogLines(m_folder.File("sqlite_err.log"));
     ASSERT_EQ(1u, lines.size());
-    std::string expectedTail = std::string(",") + __FILE__ + "[" + __TIMESTAMP__ + "],line "
+    // The module by its file name alone: no folder of the build machine.
+    std::string expectedTail = std::string(",") + "ErrorLogTests.cpp" + "[" + __TIMESTAMP__ + "],line "
                                + std::to_string(place.line)
                                + ": 19:SQLITE_CONSTRAINT[19]UNIQUE constraint failed: t.a\r\n";
     ASSERT_GE(lines[0].size(), 24 + expectedTail.size());

@@ -197,7 +197,8 @@ TEST_F(StoreBaseTest, CreatingTablesThatExistLogsTheEngineErrorAndRollsBack)
     EXPECT_EQ(0u, MessageOf(log[0]).find("1:SQLITE_ERROR[1]")) << log[0];
     EXPECT_NE(std::string::npos, log[0].find(",line " + std::to_string(CItemStore::kCreateTablesLine) + ": "))
         << log[0];
-    EXPECT_NE(std::string::npos, log[0].find(std::string(",") + __FILE__ + "[" + __TIMESTAMP__ + "]")) << log[0];
+    // The module by its file name, without a folder of the build machine.
+    EXPECT_NE(std::string::npos, log[0].find(std::string(",StoreBaseTests.cpp[") + __TIMESTAMP__ + "]")) << log[0];
     EXPECT_EQ(1, m_store.AddItem("after", ""));
 }
 

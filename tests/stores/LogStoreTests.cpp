@@ -304,7 +304,9 @@ TEST_F(LogStoreOpenTest, TwoWritersNeverTakeTheSameId)
 }
 
 
-TEST_F(LogStoreOpenTest, ALaterOpenKeepsTheRowsAndLogsTheExistingTable)
+// Every start after the first opens a file with its tables: nothing is
+// made again and nothing is logged.
+TEST_F(LogStoreOpenTest, ALaterOpenKeepsTheRowsAndLogsNothing)
 {
     const std::string path = m_folder.File("ProgramLogs.dat");
     {
@@ -314,9 +316,7 @@ TEST_F(LogStoreOpenTest, ALaterOpenKeepsTheRowsAndLogsTheExistingTable)
     }
     CProgramLogs second;
     ASSERT_TRUE(second.Open(path.c_str()));
-    ASSERT_EQ(1u, m_folder.DatabaseErrorLines());
-    const std::string line = ReadLogLines(m_folder.File("sqlite_err.log")).at(0);
-    EXPECT_NE(std::string::npos, line.find(": 1:SQLITE_ERROR[1]")) << line;
+    EXPECT_EQ(0u, m_folder.DatabaseErrorLines());
 
     EXPECT_EQ(2u, second.AddLog(Log(1, kDayStart + 3, kDayStart + 4, 0)));
     std::vector<LogRecord> logs;

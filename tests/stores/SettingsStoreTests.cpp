@@ -47,6 +47,8 @@ TEST_F(SettingsStoreTest, AMissingFileIsMadeWithTheDefaults)
     EXPECT_EQ("14", Raw("select (select count(*) from UI_Config) + (select count(*) from Options);"));
 }
 
+// A later start finds the tips counter there: it is not added again and
+// nothing is logged.
 TEST_F(SettingsStoreTest, SettingsOfAFirstStartAreKept)
 {
     {
@@ -55,10 +57,9 @@ TEST_F(SettingsStoreTest, SettingsOfAFirstStartAreKept)
         ASSERT_TRUE(first.SetPassword("s3cret"));
         ASSERT_TRUE(first.SetUInt("StartCount", 1, "Options"));
     }
-    EXPECT_FALSE(m_store.Open(m_path.c_str())) << "the file has its tips counter already";
-    EXPECT_EQ(1u, m_folder.DatabaseErrorLines());
-    const std::string line = ReadLogLines(m_folder.File("sqlite_err.log")).at(0);
-    EXPECT_NE(std::string::npos, line.find(": 19:SQLITE_CONSTRAINT[19]")) << line;
+    EXPECT_TRUE(m_store.Open(m_path.c_str())) << "the file is in use with its tips counter";
+    EXPECT_EQ(0u, m_folder.DatabaseErrorLines());
+    EXPECT_EQ("1", Raw("select count(*) from Options where Key='TipIndex';"));
 
     EXPECT_STREQ("s3cret", m_store.GetPassword());
     EXPECT_EQ(1, m_store.GetStartCount());
