@@ -5,6 +5,7 @@
 #include "ConsoleMessages.h"
 #include "ConsoleSettings.h"
 #include "LoggedOn.h"
+#include "LogonDialog.h"
 #include "MemoryDC.h"
 #include "SessionMonitor.h"
 #include "SplashWindow.h"
@@ -51,7 +52,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CSkinDialog)
     ON_COMMAND(IDC_CAPTION_MAXIMIZE, OnMaximize)
     ON_COMMAND(IDC_LOCK_SWITCH, OnLockButton)
     ON_COMMAND(ID_TRAY_OPEN, OnOpen)
-    ON_COMMAND(ID_TRAY_EXIT, OnExit)
+    ON_COMMAND(ID_TRAY_EXIT, OnTrayExit)
     ON_COMMAND(ID_TRAY_TOP_MOST, OnTopMost)
     ON_COMMAND(ID_TRAY_SHOW_TIPS, OnTips)
 END_MESSAGE_MAP()
@@ -400,6 +401,33 @@ void CMainFrame::OnTopMost()
     m_bTopMost = !m_bTopMost;
     ::SetWindowPos(m_hWnd, wasTopMost ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// Ending the console lets every connection pass unlogged: a console that
+// its password keeps logged off is ended from the notification area only
+// by someone who gives the password. The end of the session and the
+// updater's request end it as before.
+void CMainFrame::OnTrayExit()
+{
+    if (!PasswordGivenForExit())
+        return;
+    OnExit();
+}
+
+// A password that cannot be read may be set: it is asked for. A second
+// Exit while the question is open adds no second question.
+bool CMainFrame::PasswordGivenForExit()
+{
+    CString password;
+    if (LoggedOn || (ConsoleSettings().GetPassword(password) && password.IsEmpty()))
+        return true;
+    if (m_askingExitPassword)
+        return false;
+    m_askingExitPassword = true;
+    CLogonDialog logon(ConsoleSettings(), *GetConsoleApp()->GetLanguagePath());
+    const bool given = logon.DoModal() == IDOK;
+    m_askingExitPassword = false;
+    return given;
 }
 
 // A question on screen belongs to a window that goes with this one: every

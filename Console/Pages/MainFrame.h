@@ -98,6 +98,7 @@ protected:
     afx_msg void OnLockButton();
     afx_msg void OnOpen();
     afx_msg void OnExit();
+    afx_msg void OnTrayExit();
     afx_msg void OnTopMost();
     afx_msg void OnTips();
     DECLARE_MESSAGE_MAP()
@@ -119,6 +120,9 @@ private:
     void LoadSkin();
     void PlaceWindow();
     void EnterWorkMode(BYTE mode);
+    // Whether the user at the keyboard may end a console that its password
+    // keeps locked: asks for the password while one may be set.
+    bool PasswordGivenForExit();
 
     CLanguageText m_texts;
     CSystemFrame m_systemPage;
@@ -133,6 +137,8 @@ private:
     BYTE m_workMode = WORK_MODE_NORMAL;
     BOOL m_bShownOnce = FALSE;
     BOOL m_bExiting = FALSE;
+    // The tray's Exit is asking for the password.
+    bool m_askingExitPassword = false;
     // The open tips window; NULL while there is none.
     CTipsDialog *m_pTips = NULL;
     CTrayIcon m_trayIcon;

@@ -19,7 +19,9 @@
 #include "StandInNotificationArea.h"
 
 #include <ConsoleResources.h>
+#include <OptionsResources.h>
 #include <DialogDriver.h>
+#include <ErrorLogFile.h>
 #include <RealInput.h>
 #include <TestScreens.h>
 
@@ -304,6 +306,133 @@ TEST_F(ConsoleProcess, TheTrayMenusExitClickedEndsItCleanlyAndTheNextStartRuns)
     ExpectRunning(next, main);
     SendMessageA(main, WM_CONSOLE_EXIT, 0, 0);
     EXPECT_EQ(next.WaitForExit(), 0u);
+}
+
+BOOL CALLBACK MatchLogon(HWND window, LPARAM data)
+{
+    WindowSearch &search = *reinterpret_cast<WindowSearch *>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search.processId || !IsWindowVisible(window) || !GetDlgItem(window, IDC_LOGON_PASSWORD))
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// The console's log-on dialog on the screen, or NULL.
+HWND LogonOf(CConsoleProcess &console)
+{
+    WindowSearch search = {console.Id(), nullptr, nullptr};
+    EnumWindows(MatchLogon, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForLogonOf(CConsoleProcess &console)
+{
+    HWND logon = nullptr;
+    WaitFor([&] { return (logon = LogonOf(console)) != nullptr; }, 10000);
+    return logon;
+}
+
+// Types the password into the dialog's entry as the user does.
+void TypePassword(HWND logon, const char *password)
+{
+    ClickControl(GetDlgItem(logon, IDC_LOGON_PASSWORD));
+    ASSERT_TRUE(TypeText(password));
+}
+
+// With a password set the console starts logged off: its tray's Exit asks
+// for the password and ends the console only when it is given. The end of
+// the session and the updater's request end it without asking.
+TEST_F(ConsoleProcess, ALockedConsoleEndsFromItsTrayOnlyWithItsPassword)
+{
+    {
+        CDataBase settings;
+        settings.Open(m_folder.File("Config.dat"));
+        ASSERT_TRUE(settings.SetPassword("secret"));
+    }
+    CConsoleProcess console(m_folder.Path(), "");
+    ASSERT_TRUE(console.Started());
+    HWND main = console.WaitForMarkedWindow();
+    ExpectRunning(console, main);
+    // The Exit's handler has returned once the window answers again.
+    const auto stillRunning = [&](const char *state) {
+        DWORD_PTR answer = 0;
+        EXPECT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &answer)) << state;
+        EXPECT_TRUE(IsWindow(main)) << state;
+        EXPECT_EQ(console.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << state;
+        EXPECT_EQ(Control().ConsoleProcessId, console.Id()) << state << ": still registered";
+        EXPECT_EQ(Control().WorkMode, 1) << state << ": still filtering";
+    };
+
+    // Cancel.
+    ASSERT_TRUE(ClickTrayExit(console, main, "locked-tray-menu"));
+    HWND logon = WaitForLogonOf(console);
+    ASSERT_NE(logon, static_cast<HWND>(NULL)) << "the Exit asks for the password";
+    Sleep(200);
+    SaveTestScreen(logon, "locked-exit-asks-the-password");
+    ClickControl(GetDlgItem(logon, IDCANCEL));
+    ASSERT_TRUE(WaitFor([logon] { return !IsWindow(logon); }, kWaitMs));
+    stillRunning("cancelled");
+
+    // A wrong password is told, and the dialog stays until Cancel.
+    ASSERT_TRUE(ClickTrayExit(console, main, "locked-tray-menu-again"));
+    logon = WaitForLogonOf(console);
+    ASSERT_NE(logon, static_cast<HWND>(NULL));
+    TypePassword(logon, "Secret");
+    ClickControl(GetDlgItem(logon, IDOK));
+    HWND box = WaitForBoxOfProcess(console.Id(), kWaitMs);
+    ASSERT_NE(box, static_cast<HWND>(NULL)) << "the wrong password is told";
+    SaveTestScreen(box, "locked-exit-wrong-password");
+    CLanguageText texts;
+    texts.SetSource(m_folder.LanguageFile(), "DLG_LOGON", "APP", "APP_NAME");
+    EXPECT_EQ(AnswerBoxOfProcess(box, IDOK).text, std::string(texts.GetText("ERR_PWError")));
+    ASSERT_TRUE(WaitFor([box] { return !IsWindow(box); }, kWaitMs));
+    EXPECT_TRUE(IsWindowVisible(logon)) << "the dialog stays for another try";
+    ClickControl(GetDlgItem(logon, IDCANCEL));
+    ASSERT_TRUE(WaitFor([logon] { return !IsWindow(logon); }, kWaitMs));
+    stillRunning("wrong password");
+
+    // The end of the session is not held up by a question.
+    DWORD_PTR endsSession = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, kWaitMs, &endsSession));
+    EXPECT_NE(endsSession, 0u) << "the session may end";
+    EXPECT_EQ(LogonOf(console), static_cast<HWND>(NULL));
+
+    // The password given: the console ends cleanly.
+    ASSERT_TRUE(ClickTrayExit(console, main, "locked-tray-menu-given"));
+    logon = WaitForLogonOf(console);
+    ASSERT_NE(logon, static_cast<HWND>(NULL));
+    TypePassword(logon, "secret");
+    SaveTestScreen(logon, "locked-exit-password-typed");
+    ClickControl(GetDlgItem(logon, IDOK));
+    EXPECT_EQ(console.WaitForExit(), 0u);
+    ExpectNothingLeft();
+
+    // The updater's request ends a locked console without asking.
+    CConsoleProcess next(m_folder.Path(), "");
+    main = next.WaitForMarkedWindow();
+    ExpectRunning(next, main);
+    SendMessageA(main, WM_CONSOLE_EXIT, 0, 0);
+    EXPECT_EQ(next.WaitForExit(), 0u);
+    EXPECT_EQ(LogonOf(next), static_cast<HWND>(NULL));
+    ExpectNothingLeft();
+}
+
+// A normal start writes nothing into the error logs: the second start finds
+// every table and row the first made and makes none again.
+TEST_F(ConsoleProcess, NormalStartsLogNoStoreError)
+{
+    for (int start = 0; start < 2; ++start) {
+        CConsoleProcess console(m_folder.Path(), "");
+        ASSERT_TRUE(console.Started());
+        HWND main = console.WaitForMarkedWindow();
+        ExpectRunning(console, main);
+        SendMessageA(main, WM_CONSOLE_EXIT, 0, 0);
+        EXPECT_EQ(console.WaitForExit(), 0u);
+    }
+    EXPECT_EQ(ReadLogLines(std::string(m_folder.File("sqlite_err.log"))), std::vector<std::string>{});
+    EXPECT_EQ(ReadLogLines(std::string(m_folder.File("kv_err.log"))), std::vector<std::string>{});
 }
 
 TEST_F(ConsoleProcess, ASecondStartShowsTheFirstAndEnds)
