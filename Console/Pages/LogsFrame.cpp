@@ -162,8 +162,7 @@ void CLogsFrame::SelectTab(int tab)
     for (UINT id : PROGRAM_TAB_CONTROLS)
         GetDlgItem(id)->ShowWindow(programs);
     if (tab == TAB_PROGRAMS) {
-        FillProgramCombo();
-        m_programCombo.SetCurSel(0);
+        FillProgramCombo(ALL_PROGRAMS);
         m_actionCombo.SetCurSel(0);
     } else {
         EmptyProgramCombo();
@@ -177,19 +176,33 @@ void CLogsFrame::EmptyProgramCombo()
         m_programCombo.DeleteString(0);
 }
 
-void CLogsFrame::FillProgramCombo()
+// Programs get rules while the page is hidden: the list is read anew each
+// time it is shown, the user's choice kept while its rule is there.
+void CLogsFrame::RefreshProgramFilter()
+{
+    if (m_currentTab != TAB_PROGRAMS || !m_programCombo.GetSafeHwnd())
+        return;
+    const int chosen = m_programCombo.GetCurSel();
+    FillProgramCombo(chosen > 0 ? static_cast<DWORD>(m_programCombo.GetItemData(chosen)) : ALL_PROGRAMS);
+}
+
+void CLogsFrame::FillProgramCombo(DWORD chosenRuleId)
 {
     EmptyProgramCombo();
-    m_programCombo.SetItemData(m_programCombo.AddString(m_texts.GetText("T_Program_All")),
-                               0xFFFFFFFF);
+    m_programCombo.SetItemData(m_programCombo.AddString(m_texts.GetText("T_Program_All")), ALL_PROGRAMS);
+    int chosen = 0;
     std::vector<RuleRecord> rules;
     if (m_rules)
         m_rules->LoadRules(rules);
     for (const RuleRecord &rule : rules) {
         CString name;
         ReadProgramLook(rule.Path, name, kProgramLook, false);
-        m_programCombo.SetItemData(m_programCombo.AddString(name), rule.ID);
+        const int item = m_programCombo.AddString(name);
+        m_programCombo.SetItemData(item, rule.ID);
+        if (rule.ID == chosenRuleId)
+            chosen = item;
     }
+    m_programCombo.SetCurSel(chosen);
 }
 
 // --- layout and painting -------------------------------------------------------
@@ -289,6 +302,7 @@ void CLogsFrame::OnShowWindow(BOOL bShow, UINT nStatus)
 {
     CSkinDialog::OnShowWindow(bShow, nStatus);
     if (bShow) {
+        RefreshProgramFilter();
         if (m_clearTimer) {
             KillTimer(m_clearTimer);
             m_clearTimer = 0;

@@ -69,6 +69,9 @@ public:
     const CString &MoreRowsNote() const { return m_moreRowsNote; }
 
     void SelectTab(int tab);
+    // Reads the program filter's list anew on the programs tab, keeping
+    // the program chosen while it has its rule.
+    void RefreshProgramFilter();
     void QueryProgramLogs();
     void ClearProgramList();
 
@@ -97,7 +100,11 @@ protected:
 private:
     void LoadSkin();
     void InitLists();
-    void FillProgramCombo();
+    // The filter's value for every program.
+    static const DWORD ALL_PROGRAMS = 0xFFFFFFFF;
+    // "All" and each program rule's program; the rule's item is chosen, or
+    // "All" when it is gone.
+    void FillProgramCombo(DWORD chosenRuleId);
     void EmptyProgramCombo();
     // The day window of the two date members: the start's day from 00:00:00
     // to the end's day at 23:59:59, local time.

@@ -479,6 +479,9 @@ LRESULT CMainFrame::OnShowConsole(WPARAM, LPARAM)
 void CMainFrame::OnShowWindow(BOOL bShow, UINT nStatus)
 {
     CSkinDialog::OnShowWindow(bShow, nStatus);
+    // The page on show comes back with its window, which tells it nothing.
+    if (bShow && (m_logsPage.GetStyle() & WS_VISIBLE))
+        m_logsPage.RefreshProgramFilter();
     if (!bShow || m_bShownOnce)
         return;
     if (ConsoleSettings().GetEnableShowTips())

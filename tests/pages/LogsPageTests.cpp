@@ -250,6 +250,73 @@ TEST_F(LogsPage, OpensOnTheFirewallTabAndSwitchesTabs)
     EXPECT_TRUE(IsShown(IDC_FIREWALL_GRID));
 }
 
+// Programs get rules while the page is hidden, as answered questions give
+// them: the filter lists them when the page is shown again and keeps the
+// program the user chose while its rule is there.
+TEST_F(LogsPage, TheProgramFilterIsReadAgainWhenThePageIsShown)
+{
+    const DWORD described = m_rules.AddRule(NOTEPAD, 0, 0, 0, 0);
+    const DWORD missing = m_rules.AddRule(MISSING_PROGRAM, 0, 0, 0, 0);
+    const char later[] = "C:\\Apps\\later.exe";
+    AddLog(described, NOTEPAD, DAY + HOUR, DAY + 2 * HOUR);
+    AddLog(missing, MISSING_PROGRAM, DAY + HOUR, DAY + 2 * HOUR);
+    OpenPage();
+    ClickControl(Control(IDC_LOGS_PROGRAMS_TAB));
+    PumpFor(100);
+    HWND programs = Control(IDC_LOGS_PROGRAM);
+    ASSERT_EQ(3, ::SendMessage(programs, CB_GETCOUNT, 0, 0));
+    // The user chooses the second program from the dropped list.
+    ClickControl(programs);
+    ASSERT_TRUE(PumpUntil([programs] { return ::SendMessage(programs, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([programs] { return ::SendMessage(programs, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
+    const auto chosenRule = [programs] {
+        const LRESULT item = ::SendMessage(programs, CB_GETCURSEL, 0, 0);
+        return item < 0 ? 0u : static_cast<DWORD>(::SendMessage(programs, CB_GETITEMDATA, item, 0));
+    };
+    ASSERT_EQ(missing, chosenRule());
+
+    // Hidden as the side bar hides it; meanwhile a program gets its rule.
+    m_page->ShowWindow(SW_HIDE);
+    PumpFor(50);
+    CProgramsRuleLib console;
+    ASSERT_TRUE(console.Open(m_assets.File("ProgramsRule.dat")));
+    const DWORD added = console.AddRule(later, 1, 0, 2, 2);
+    ASSERT_NE(0u, added);
+    AddLog(added, later, DAY + HOUR, DAY + 2 * HOUR);
+    m_page->ShowWindow(SW_SHOW);
+    PumpFor(100);
+    ASSERT_EQ(4, ::SendMessage(programs, CB_GETCOUNT, 0, 0)) << "the new program is offered";
+    EXPECT_EQ(added, static_cast<DWORD>(::SendMessage(programs, CB_GETITEMDATA, 3, 0)));
+    char name[260] = "";
+    ::SendMessage(programs, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(name));
+    EXPECT_STREQ("later.exe", name);
+    EXPECT_EQ(missing, chosenRule()) << "the user's choice stays";
+    // The list as the user opens it.
+    PumpFor(GetDoubleClickTime() + 50);
+    ClickControl(programs);
+    EXPECT_TRUE(PumpUntil([programs] { return ::SendMessage(programs, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+    PumpFor(100);
+    SaveTestScreen(nullptr, "program-filter-read-again");
+    PressKey(VK_ESCAPE);
+    PumpUntil([programs] { return ::SendMessage(programs, CB_GETDROPPEDSTATE, 0, 0) == 0; });
+    Query(DAY, DAY, 3);
+    ASSERT_EQ(1, m_page->ProgramLogGrid().GetItemCount());
+    EXPECT_EQ("later.exe", Cell(m_page->ProgramLogGrid(), 0, 0));
+
+    // A chosen program whose rule went meanwhile leaves all programs chosen.
+    m_page->ShowWindow(SW_HIDE);
+    PumpFor(50);
+    ASSERT_TRUE(console.DeleteRule(added));
+    m_page->ShowWindow(SW_SHOW);
+    PumpFor(100);
+    EXPECT_EQ(3, ::SendMessage(programs, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(0, ::SendMessage(programs, CB_GETCURSEL, 0, 0));
+    SaveTestScreen(m_page->m_hWnd, "program-filter-choice-gone");
+}
+
 // --- the query -----------------------------------------------------------------------
 
 TEST_F(LogsPage, AQueryListsTheWindowsRowsWithTheirCells)

@@ -9,6 +9,8 @@
 #include <ConsoleResources.h>
 #include <ConsoleSettings.h>
 #include <LoggedOn.h>
+#include <LogsPageIds.h>
+#include <ProgramsRuleLib.h>
 #include <VersionLine.h>
 
 #include <DialogDriver.h>
@@ -137,6 +139,34 @@ TEST_F(MainWindow, SideBarShowsEachPageAndStoresIt)
         sprintf(state, "page-%u", kTabOf[i]);
         SaveTestScreen(Main(), state);
     }
+}
+
+// The log page comes back with the window from the notification area: its
+// program filter offers the programs that got rules while it was away.
+TEST_F(MainWindow, TheLogPagesProgramFilterIsReadAgainWhenTheWindowComesBack)
+{
+    ASSERT_TRUE(ShowMainWindow());
+    ClickControl(Control(IDC_SIDE_LOGS));
+    PumpFor(150);
+    HWND logs = PageOf(IDD_LOGS_PAGE);
+    ClickControl(::GetDlgItem(logs, IDC_LOGS_PROGRAMS_TAB));
+    PumpFor(150);
+    HWND programs = ::GetDlgItem(logs, IDC_LOGS_PROGRAM);
+    const LRESULT before = ::SendMessage(programs, CB_GETCOUNT, 0, 0);
+    ASSERT_GE(before, 1);
+
+    ClickControl(Control(IDC_CAPTION_HIDE));
+    ASSERT_TRUE(PumpUntil([this] { return !::IsWindowVisible(Main()); }));
+    CProgramsRuleLib rules;
+    ASSERT_TRUE(rules.Open(m_folder.File("ProgramsRule.dat")));
+    const DWORD added = rules.AddRule("C:\\Apps\\arrived.exe", 1, 0, 2, 2);
+    ASSERT_NE(0u, added);
+    ::PostMessageA(Main(), WM_SHOW_CONSOLE, 0, 0);
+    ASSERT_TRUE(PumpUntil([this] { return ::IsWindowVisible(Main()) != FALSE; }));
+    PumpFor(150);
+    ASSERT_EQ(before + 1, ::SendMessage(programs, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(added, static_cast<DWORD>(::SendMessage(programs, CB_GETITEMDATA, before, 0)));
+    SaveTestScreen(Main(), "logs-page-back-with-the-window");
 }
 
 TEST_F(MainWindow, AStoredIdOfNoPageShowsNoneAndIsStoredAgain)
