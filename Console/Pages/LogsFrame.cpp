@@ -188,12 +188,14 @@ void CLogsFrame::RefreshProgramFilter()
 
 void CLogsFrame::FillProgramCombo(DWORD chosenRuleId)
 {
+    std::vector<RuleRecord> rules;
+    // A store that another program holds gives no list: the one shown
+    // stays, with the user's choice, until a read succeeds.
+    if (m_rules && !m_rules->LoadRules(rules) && m_programCombo.GetCount() > 0)
+        return;
     EmptyProgramCombo();
     m_programCombo.SetItemData(m_programCombo.AddString(m_texts.GetText("T_Program_All")), ALL_PROGRAMS);
     int chosen = 0;
-    std::vector<RuleRecord> rules;
-    if (m_rules)
-        m_rules->LoadRules(rules);
     for (const RuleRecord &rule : rules) {
         CString name;
         ReadProgramLook(rule.Path, name, kProgramLook, false);

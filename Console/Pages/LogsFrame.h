@@ -103,7 +103,7 @@ private:
     // The filter's value for every program.
     static const DWORD ALL_PROGRAMS = 0xFFFFFFFF;
     // "All" and each program rule's program; the rule's item is chosen, or
-    // "All" when it is gone.
+    // "All" when it is gone. A refused read keeps a list already shown.
     void FillProgramCombo(DWORD chosenRuleId);
     void EmptyProgramCombo();
     // The day window of the two date members: the start's day from 00:00:00

@@ -317,6 +317,48 @@ TEST_F(LogsPage, TheProgramFilterIsReadAgainWhenThePageIsShown)
     SaveTestScreen(m_page->m_hWnd, "program-filter-choice-gone");
 }
 
+// A rule store that another program holds when the page comes back gives
+// no list: the filter keeps the programs it offered and the user's choice.
+TEST_F(LogsPage, AFilterReadRefusedKeepsTheListAndTheChoice)
+{
+    m_rules.AddRule(NOTEPAD, 0, 0, 0, 0);
+    const DWORD missing = m_rules.AddRule(MISSING_PROGRAM, 0, 0, 0, 0);
+    OpenPage();
+    ClickControl(Control(IDC_LOGS_PROGRAMS_TAB));
+    PumpFor(100);
+    HWND programs = Control(IDC_LOGS_PROGRAM);
+    ASSERT_EQ(3, ::SendMessage(programs, CB_GETCOUNT, 0, 0));
+    ClickControl(programs);
+    ASSERT_TRUE(PumpUntil([programs] { return ::SendMessage(programs, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([programs] { return ::SendMessage(programs, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
+    ASSERT_EQ(2, ::SendMessage(programs, CB_GETCURSEL, 0, 0));
+
+    m_page->ShowWindow(SW_HIDE);
+    PumpFor(50);
+    {
+        CLockedDatabase lock(m_assets.File("ProgramsRule.dat"));
+        ASSERT_TRUE(lock.Locked());
+        m_page->ShowWindow(SW_SHOW);
+        PumpFor(100);
+        SaveTestScreen(m_page->m_hWnd, "program-filter-read-refused");
+    }
+    ASSERT_EQ(3, ::SendMessage(programs, CB_GETCOUNT, 0, 0)) << "the programs offered stay";
+    EXPECT_EQ(2, ::SendMessage(programs, CB_GETCURSEL, 0, 0)) << "the user's choice stays";
+    EXPECT_EQ(missing, static_cast<DWORD>(::SendMessage(programs, CB_GETITEMDATA, 2, 0)));
+
+    // Free again, the next show reads the list.
+    ASSERT_TRUE(m_rules.DeleteRule(missing));
+    m_page->ShowWindow(SW_HIDE);
+    PumpFor(50);
+    m_page->ShowWindow(SW_SHOW);
+    PumpFor(100);
+    EXPECT_EQ(2, ::SendMessage(programs, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(0, ::SendMessage(programs, CB_GETCURSEL, 0, 0));
+}
+
 // --- the query -----------------------------------------------------------------------
 
 TEST_F(LogsPage, AQueryListsTheWindowsRowsWithTheirCells)
