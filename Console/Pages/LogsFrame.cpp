@@ -47,6 +47,7 @@ BEGIN_MESSAGE_MAP(CLogsFrame, CSkinDialog)
     ON_BN_CLICKED(IDC_LOGS_FIREWALL_TAB, OnFirewallTab)
     ON_BN_CLICKED(IDC_LOGS_PROGRAMS_TAB, OnProgramsTab)
     ON_BN_CLICKED(IDC_LOGS_QUERY, OnQuery)
+    ON_CBN_DROPDOWN(IDC_LOGS_PROGRAM, RefreshProgramFilter)
     ON_COMMAND(ID_LOGS_DELETE, OnDeleteSelected)
     ON_COMMAND(ID_LOGS_DELETE_PAGE, OnDeletePage)
     ON_COMMAND(ID_LOGS_DELETE_ALL, OnCleanAll)
@@ -176,8 +177,10 @@ void CLogsFrame::EmptyProgramCombo()
         m_programCombo.DeleteString(0);
 }
 
-// Programs get rules while the page is hidden: the list is read anew each
-// time it is shown, the user's choice kept while its rule is there.
+// Programs get rules while the page is hidden, and while it is on the
+// screen as questions are answered: the list is read anew each time the
+// page is shown and each time the user opens it, the user's choice kept
+// while its rule is there.
 void CLogsFrame::RefreshProgramFilter()
 {
     if (m_currentTab != TAB_PROGRAMS || !m_programCombo.GetSafeHwnd())

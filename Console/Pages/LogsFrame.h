@@ -70,7 +70,7 @@ public:
 
     void SelectTab(int tab);
     // Reads the program filter's list anew on the programs tab, keeping
-    // the program chosen while it has its rule.
+    // the program chosen while it has its rule; also as the list drops.
     void RefreshProgramFilter();
     void QueryProgramLogs();
     void ClearProgramList();

@@ -317,6 +317,41 @@ TEST_F(LogsPage, TheProgramFilterIsReadAgainWhenThePageIsShown)
     SaveTestScreen(m_page->m_hWnd, "program-filter-choice-gone");
 }
 
+// A question answered while the page is on the screen gives its program a
+// rule: the list the user opens offers it, the choice kept.
+TEST_F(LogsPage, TheProgramFilterOpenedOffersProgramsThatGotRulesMeanwhile)
+{
+    const DWORD described = m_rules.AddRule(NOTEPAD, 0, 0, 0, 0);
+    OpenPage();
+    ClickControl(Control(IDC_LOGS_PROGRAMS_TAB));
+    PumpFor(100);
+    HWND programs = Control(IDC_LOGS_PROGRAM);
+    ASSERT_EQ(2, ::SendMessage(programs, CB_GETCOUNT, 0, 0));
+    ClickControl(programs);
+    ASSERT_TRUE(PumpUntil([programs] { return ::SendMessage(programs, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([programs] { return ::SendMessage(programs, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
+    ASSERT_EQ(1, ::SendMessage(programs, CB_GETCURSEL, 0, 0));
+
+    CProgramsRuleLib console;
+    ASSERT_TRUE(console.Open(m_assets.File("ProgramsRule.dat")));
+    const DWORD added = console.AddRule("C:\\Apps\\meanwhile.exe", 1, 0, 2, 2);
+    ASSERT_NE(0u, added);
+    PumpFor(GetDoubleClickTime() + 50);
+    ClickControl(programs);
+    ASSERT_TRUE(PumpUntil([programs] { return ::SendMessage(programs, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+    PumpFor(100);
+    SaveTestScreen(nullptr, "program-filter-opened-after-a-new-rule");
+    EXPECT_EQ(3, ::SendMessage(programs, CB_GETCOUNT, 0, 0)) << "the new program is offered";
+    EXPECT_EQ(added, static_cast<DWORD>(::SendMessage(programs, CB_GETITEMDATA, 2, 0)));
+    const LRESULT chosen = ::SendMessage(programs, CB_GETCURSEL, 0, 0);
+    EXPECT_EQ(described, chosen < 0 ? 0u : static_cast<DWORD>(::SendMessage(programs, CB_GETITEMDATA, chosen, 0)))
+        << "the user's choice stays";
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([programs] { return ::SendMessage(programs, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
+}
+
 // A rule store that another program holds when the page comes back gives
 // no list: the filter keeps the programs it offered and the user's choice.
 TEST_F(LogsPage, AFilterReadRefusedKeepsTheListAndTheChoice)
