@@ -419,6 +419,29 @@ TEST_F(ConsoleProcess, ALockedConsoleEndsFromItsTrayOnlyWithItsPassword)
     ExpectNothingLeft();
 }
 
+// The updater's request while the tray's Exit asks for the password: the
+// question is ended as Cancel and the console ends cleanly, the question
+// never standing in the way of the request.
+TEST_F(ConsoleProcess, AnExitRequestWhileTheTrayExitAsksForThePasswordEndsTheConsole)
+{
+    {
+        CDataBase settings;
+        settings.Open(m_folder.File("Config.dat"));
+        ASSERT_TRUE(settings.SetPassword("secret"));
+    }
+    CConsoleProcess console(m_folder.Path(), "");
+    ASSERT_TRUE(console.Started());
+    HWND main = console.WaitForMarkedWindow();
+    ExpectRunning(console, main);
+    ASSERT_TRUE(ClickTrayExit(console, main, "locked-tray-menu-then-request"));
+    HWND logon = WaitForLogonOf(console);
+    ASSERT_NE(logon, static_cast<HWND>(NULL)) << "the Exit asks for the password";
+    DWORD_PTR answer = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(main, WM_CONSOLE_EXIT, 0, 0, SMTO_NORMAL, kWaitMs, &answer));
+    EXPECT_EQ(console.WaitForExit(), 0u);
+    ExpectNothingLeft();
+}
+
 // A normal start writes nothing into the error logs: the second start finds
 // every table and row the first made and makes none again.
 TEST_F(ConsoleProcess, NormalStartsLogNoStoreError)
