@@ -429,8 +429,8 @@ BOOL CProgramQueryDialog::Answer(BYTE verdict, DWORD &ruleId)
         answer = verdict;
         m_ruleChanged = TRUE;
     }
-    // The provider decides a connection of the trusted zone by the trusted
-    // action and every other by the Internet action: that is the zone asked.
+    // The question names the trusted zone or else the Internet (ZoneText):
+    // the answer is about the zone it named.
     const bool trustedAsked = m_asked.Zone == ZONE_TRUSTED;
     ruleId = static_cast<DWORD>(m_asked.RuleId);
     // Another question about the same new program may have made its rule
@@ -440,14 +440,11 @@ BOOL CProgramQueryDialog::Answer(BYTE verdict, DWORD &ruleId)
         return FALSE;
     if (ruleId == 0) {
         m_ruleChanged = TRUE;
-        BYTE inet = answer, tnet = answer;
         // The other zone of a new program: an Internet question leaves the
         // trusted zone open; a trusted-zone answer never opens the Internet
         // to the program, it only closes it with a Deny.
-        if (m_asked.Zone == ZONE_INTERNET)
-            tnet = ACTION_PASS;
-        else if (trustedAsked && answer == ACTION_PASS)
-            inet = ACTION_QUERY;
+        const BYTE inet = trustedAsked && answer == ACTION_PASS ? BYTE(ACTION_QUERY) : answer;
+        const BYTE tnet = trustedAsked ? answer : BYTE(ACTION_PASS);
         ruleId = m_publisher->AddProgram(m_asked.Path, inet, tnet, ACTION_DENY, 2);
         if (ruleId == 0)
             return FALSE;

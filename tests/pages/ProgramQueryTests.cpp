@@ -587,6 +587,38 @@ TEST_F(ProgramQuery, ARememberedAnswerChangesTheAskedZoneOnly)
     }
 }
 
+// A record of any zone but the trusted one is asked about as the Internet:
+// a remembered answer for a new program is the Internet's, and the trusted
+// zone, never named, stays open, as after any Internet question.
+TEST_F(ProgramQuery, AnAnswerToAQuestionNamingTheInternetLeavesTheTrustedZoneOpen)
+{
+    Open();
+    const BYTE zones[] = {0, ZONE_INTERNET, ZONE_BLOCKED, 7};
+    for (size_t i = 0; i < sizeof zones; ++i) {
+        for (BYTE verdict : {BYTE(ACTION_PASS), BYTE(ACTION_DENY)}) {
+            SCOPED_TRACE("zone " + std::to_string(zones[i]) + ", answer " + std::to_string(verdict));
+            const int index = 300 + static_cast<int>(i) * 2 + (verdict == ACTION_DENY);
+            const std::string path = "C:\\Apps\\named" + std::to_string(index) + ".exe";
+            SessionRecord &r = Asking(index, path.c_str(), zones[i]);
+            Post(0, index);
+            ASSERT_EQ(1u, Popups().size());
+            if (index == 300)
+                SaveTestScreen(Popups()[0], "unclassified-zone-asked-as-internet");
+            Answer(Popups()[0], true, verdict);
+
+            const RuleRecord rule = StoredRule(path.c_str());
+            ASSERT_NE(0u, rule.ID);
+            EXPECT_EQ(verdict, rule.InetAction);
+            EXPECT_EQ(ACTION_PASS, rule.TnetAction) << "the trusted zone was not asked about";
+            const ProgramRule *image = ImageRule(rule.ID);
+            ASSERT_NE(nullptr, image);
+            EXPECT_EQ(verdict, image->InetAction);
+            EXPECT_EQ(ACTION_PASS, image->TnetAction);
+            EXPECT_EQ(SESSION_OPEN, r.State);
+        }
+    }
+}
+
 TEST_F(ProgramQuery, AnAnswerLeavesARecordThatIsNoLongerItsOwnAloneAndMakesNoRule)
 {
     Open();
