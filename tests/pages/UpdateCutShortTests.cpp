@@ -144,15 +144,6 @@ protected:
         return report;
     }
 
-    // The updater's text for the key, as the program folder has it.
-    std::string UpdateText(const char *key) const
-    {
-        char text[1024] = {};
-        GetPrivateProfileStringA("UPDATE", key, "", text, sizeof text - 1,
-                                 (Folder() + "Language.ini").c_str());
-        return text;
-    }
-
     // The console's main window, once one shows within the time.
     static HWND WaitForConsoleWindow(DWORD milliseconds = 30000)
     {
@@ -294,7 +285,6 @@ TEST_F(UpdateCutShort, AnUpdateWhoseMarkAnotherProgramHoldsEndsAsItsRunReported)
     // without letting it be deleted, until after the console's start.
     m_files.resize(1);
     Publish();
-    const std::string oldRelease = "core.dll:old QfwUpdate.ini:old";
     const std::string newRelease = "core.dll:new QfwUpdate.ini:other";
     ProgramCopy updater(Folder(), "Update.exe", "Update.exe");
     ASSERT_TRUE(updater.Launch());
@@ -312,20 +302,14 @@ TEST_F(UpdateCutShort, AnUpdateWhoseMarkAnotherProgramHoldsEndsAsItsRunReported)
     ASSERT_TRUE(scanner) << "the mark was never seen";
     std::string report = RunReport(updater);
 
-    // The console starts: the updater's restart after a run it reported
-    // done, or the next log-on after one it reported failed.
-    HWND main = WaitForConsoleWindow(report.empty() ? 30000 : 0);
-    std::unique_ptr<CConsoleProcess> started;
-    if (!main) {
-        started = std::make_unique<CConsoleProcess>(m_folder.Path(), "");
-        ASSERT_TRUE(started->Started());
-        main = started->WaitForMarkedWindow();
-    }
+    // Only the mark is held: the back-up can be put aside, so the run ends
+    // as a whole update, without a box, and restarts the console.
+    EXPECT_EQ("", report);
+    HWND main = WaitForConsoleWindow();
     ASSERT_NE(main, static_cast<HWND>(NULL));
     SaveTestScreen(nullptr, "console-after-held-mark");
-    // One release, whole, and the one the run reported.
-    EXPECT_EQ(report.empty() ? newRelease : oldRelease, ProgramFiles()) << report;
-    EXPECT_TRUE(report.empty() || report == UpdateText("ERR_INSTALL_FAILED")) << report;
+    // The console's start put nothing back: the release the run reported.
+    EXPECT_EQ(newRelease, ProgramFiles());
     EndConsole(main);
 
     // Once the mark is free, the next start removes it and puts nothing back.
@@ -334,7 +318,7 @@ TEST_F(UpdateCutShort, AnUpdateWhoseMarkAnotherProgramHoldsEndsAsItsRunReported)
     ASSERT_TRUE(next.Started());
     HWND again = next.WaitForMarkedWindow();
     ASSERT_NE(again, static_cast<HWND>(NULL));
-    EXPECT_EQ(report.empty() ? newRelease : oldRelease, ProgramFiles());
+    EXPECT_EQ(newRelease, ProgramFiles());
     for (const char *left : {"UpdateInstalling", "UpdateBack.qfwold"})
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((Folder() + left).c_str())) << left;
     EndConsole(again);
@@ -344,6 +328,7 @@ TEST_F(UpdateCutShort, APlantedBackUpWithAFolderForAMarkPutsNothingBack)
 {
     m_files.resize(1);
     Publish();
+    ASSERT_TRUE(CreateDirectoryA((Folder() + "UpdateBack").c_str(), nullptr));
     UpdateTestFolder::WriteFileBytes(Folder() + "UpdateBack\\Config.dat", "planted settings");
     UpdateTestFolder::WriteFileBytes(Folder() + "UpdateBack\\core.dll", "planted core");
     ASSERT_TRUE(CreateDirectoryA((Folder() + "UpdateInstalling").c_str(), nullptr));
