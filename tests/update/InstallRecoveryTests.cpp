@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -28,6 +29,8 @@ struct RecoveryRow {
     InstallRecovery result;
     Files after;  // "<missing>": absent
 };
+
+void PrintTo(const RecoveryRow &row, std::ostream *out) { *out << row.name; }
 
 CString FolderOf(const UpdateTestFolder &folder) { return folder.Path().c_str(); }
 
