@@ -136,11 +136,9 @@ bool SettleInstall(const CString &folder)
     // in one rename, the mark puts nothing back.
     CString back = folder + UPDATE_BACKUP_FOLDER;
     CString aside = folder + UPDATE_SETTLED_BACKUP_FOLDER;
-    if (FileExists(aside))
-        return !FileExists(back) || DeleteTree(back);
-    if (!FileExists(back))
-        return CreateDirectoryA(aside, nullptr) != FALSE;
-    return MoveFileA(back, aside) != FALSE;
+    if (FileExists(back))
+        return MoveFileA(back, aside) != FALSE;
+    return CreateDirectoryA(aside, nullptr) || FileExists(aside);
 }
 
 bool RestoreBackUp(const CString &folder)
@@ -168,8 +166,10 @@ bool RestoreBackUp(const CString &folder)
     }
     if (!restored)
         return false;
-    SettleInstall(folder);
-    DeleteTree(back);
+    // Unsettled, the back-up stays whole: a later start puts back the same
+    // files again.
+    if (SettleInstall(folder))
+        DeleteTree(back);
     return true;
 }
 
