@@ -108,10 +108,12 @@ CInstallLock::~CInstallLock()
 bool BackUpAndMarkInstall(const CString &folder, const std::vector<CString> &targets)
 {
     // Only this install's files: a back-up of an older one would restore
-    // files of two releases. A back-up put aside earlier goes first, or the
-    // new mark would be taken for a settled one.
+    // files of two releases. The mark of an earlier install that another
+    // program still holds open would take the new back-up for its own: it
+    // is settled first, and what keeps it harmless stays until the new mark
+    // has replaced it.
     CString back = folder + UPDATE_BACKUP_FOLDER + "\\";
-    if (!DeleteTree(back) || !DeleteTree(folder + UPDATE_SETTLED_BACKUP_FOLDER))
+    if (!DeleteTree(back) || !SettleInstall(folder))
         return false;
     CreateDirectoryA(back, nullptr);
     std::vector<CString> backedUp;
@@ -124,7 +126,9 @@ bool BackUpAndMarkInstall(const CString &folder, const std::vector<CString> &tar
             return false;
         backedUp.push_back(target);
     }
-    return WriteMark(folder, backedUp);
+    // Until the back-up put aside goes, the new mark is taken for a settled
+    // one; nothing is installed yet.
+    return WriteMark(folder, backedUp) && DeleteTree(folder + UPDATE_SETTLED_BACKUP_FOLDER);
 }
 
 bool SettleInstall(const CString &folder)

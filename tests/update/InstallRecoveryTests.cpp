@@ -157,4 +157,29 @@ TEST(InstallSettling, AMarkHeldOpenPutsNothingBackOnceTheInstallIsSettled)
     EXPECT_EQ("core 2.0", UpdateTestFolder::Read(folder.File("core.dll")));
 }
 
+TEST(InstallSettling, ARunCutShortInItsBackUpWhileTheMarkBeforeIsHeldPutsNothingBack)
+{
+    UpdateTestFolder folder("settle-next");
+    for (const auto &file : kOldFiles)
+        folder.Write(file.first, file.second);
+    folder.Write("locked.dll", "locked 1.0");
+    ASSERT_TRUE(BackUpAndMarkInstall(FolderOf(folder), {"core.dll"}));
+    folder.Write("core.dll", "core 2.0");
+    FileLock scanner(folder.File("UpdateInstalling"), FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(scanner.Held());
+    ASSERT_TRUE(SettleInstall(FolderOf(folder)));
+
+    // The next run backs up while the mark of 2.0's install is still held,
+    // and is ended before its own mark: its back-up stops at a file held by
+    // a running program, and its copy of core.dll was cut short.
+    {
+        FileLock program(folder.File("locked.dll"));
+        ASSERT_TRUE(program.Held());
+        ASSERT_FALSE(BackUpAndMarkInstall(FolderOf(folder), {"core.dll", "locked.dll"}));
+    }
+    folder.Write("UpdateBack\\core.dll", "co");
+    EXPECT_EQ(INSTALL_NOTHING_TO_RECOVER, RecoverUnfinishedInstall(FolderOf(folder)));
+    EXPECT_EQ("core 2.0", UpdateTestFolder::Read(folder.File("core.dll")));
+}
+
 } // namespace
