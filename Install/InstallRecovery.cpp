@@ -45,39 +45,43 @@ bool WriteMark(const CString &folder, const std::vector<CString> &backedUp)
     return CloseHandle(mark) && whole;
 }
 
-// The paths a mark of the updater's lists; false when the folder has no
-// such mark.
-bool ReadMark(const CString &folder, std::vector<CString> &backedUp)
+enum MarkFound {
+    MARK_NONE,    // no mark of the updater's: none, or a file it did not write whole
+    MARK_LISTED,  // the updater's, with the paths it lists
+    MARK_HELD,    // a file another program holds so that it cannot be read now
+};
+
+MarkFound ReadMark(const CString &folder, std::vector<CString> &backedUp)
 {
     backedUp.clear();
     CString path = folder + UPDATE_INSTALL_MARK;
     if (!IsFile(path))
-        return false;
+        return MARK_NONE;
     HANDLE mark = CreateFileA(path, GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     if (mark == INVALID_HANDLE_VALUE)
-        return false;
+        return MARK_HELD;
     DWORD size = GetFileSize(mark, nullptr);
     std::string text(size != INVALID_FILE_SIZE && size <= kMarkMaxBytes ? size : 0, '\0');
     DWORD read = 0;
     bool whole = !text.empty() && ReadFile(mark, &text[0], size, &read, nullptr) && read == size;
     CloseHandle(mark);
     if (!whole)
-        return false;
+        return MARK_NONE;
     std::vector<std::string> lines;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find("\r\n", start);
         if (end == std::string::npos)
-            return false;
+            return MARK_NONE;
         lines.push_back(text.substr(start, end - start));
         start = end + 2;
     }
     if (lines.size() < 2 || lines.front() != kMarkFirstLine || lines.back() != kMarkLastLine)
-        return false;
+        return MARK_NONE;
     for (size_t i = 1; i + 1 < lines.size(); ++i)
         backedUp.push_back(CString(lines[i].c_str()));
-    return true;
+    return MARK_LISTED;
 }
 
 bool RemoveMark(const CString &folder)
@@ -148,7 +152,7 @@ bool SettleInstall(const CString &folder)
 bool RestoreBackUp(const CString &folder)
 {
     std::vector<CString> backedUp;
-    if (!ReadMark(folder, backedUp))
+    if (ReadMark(folder, backedUp) != MARK_LISTED)
         return false;
     // Only what the install backed up, and only names an install may
     // write: a back-up folder holds whatever was put there.
@@ -183,8 +187,10 @@ InstallRecovery RecoverUnfinishedInstall(const CString &folder)
     if (!lock.Held())
         return INSTALL_BUSY;
     RemoveFilesLeftBeside(folder);
+    // A mark that cannot be read now may be the updater's: its back-up is
+    // kept for a later start, which puts it back.
     std::vector<CString> backedUp;
-    if (!ReadMark(folder, backedUp)) {
+    if (ReadMark(folder, backedUp) == MARK_NONE) {
         DeleteTree(folder + UPDATE_SETTLED_BACKUP_FOLDER);
         return INSTALL_NOTHING_TO_RECOVER;
     }

@@ -71,8 +71,9 @@ enum InstallRecovery {
 // Before a program uses the folder (with its backslash): removes what
 // earlier installs left beside the program files, and puts back the
 // back-up of an install cut short. A mark is a file the updater wrote and
-// nothing else. A mark without its back-up is left when the back-up went
-// but the mark did not, or when it was removed by hand: there is nothing
-// to put back, and the mark goes; so does one whose back-up was put aside
-// when its install was settled.
+// nothing else; one that another program keeps from being read may be
+// such a file, and its back-up is kept for a later start. A mark without
+// its back-up is left when the back-up went but the mark did not, or when
+// it was removed by hand: there is nothing to put back, and the mark goes;
+// so does one whose back-up was put aside when its install was settled.
 InstallRecovery RecoverUnfinishedInstall(const CString &folder);

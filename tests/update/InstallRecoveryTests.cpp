@@ -182,4 +182,23 @@ TEST(InstallSettling, ARunCutShortInItsBackUpWhileTheMarkBeforeIsHeldPutsNothing
     EXPECT_EQ("core 2.0", UpdateTestFolder::Read(folder.File("core.dll")));
 }
 
+TEST(InstallSettling, AMarkThatCannotBeReadNowKeepsTheInstallCutShortForLater)
+{
+    UpdateTestFolder folder("unreadable-mark");
+    for (const auto &file : kOldFiles)
+        folder.Write(file.first, file.second);
+    ASSERT_TRUE(BackUpAndMarkInstall(FolderOf(folder), {"core.dll"}));
+    folder.Write("core.dll", "core 2.0");
+    {
+        // A program holds the mark without sharing even its reading: it may
+        // be the updater's, and its back-up the only copy of the old files.
+        FileLock scanner(folder.File("UpdateInstalling"));
+        ASSERT_TRUE(scanner.Held());
+        EXPECT_EQ(INSTALL_NOT_PUT_BACK, RecoverUnfinishedInstall(FolderOf(folder)));
+        EXPECT_EQ("core 1.0", UpdateTestFolder::Read(folder.File("UpdateBack\\core.dll")));
+    }
+    EXPECT_EQ(INSTALL_PUT_BACK, RecoverUnfinishedInstall(FolderOf(folder)));
+    EXPECT_EQ("core 1.0", UpdateTestFolder::Read(folder.File("core.dll")));
+}
+
 } // namespace
