@@ -209,10 +209,14 @@ bool CopyFileToDisk(const CString &file, const CString &copy)
     if (!CopyFileA(file, copy, TRUE))
         return false;
     // The copy keeps the file's attributes; a read-only one is opened to be
-    // flushed only once it is writable, and is made read-only again.
+    // flushed only once it is writable, and is made read-only again. A
+    // scanner or an indexer may have opened the new file already: it is
+    // shared with them.
     DWORD attributes = GetFileAttributesA(copy);
     ClearReadOnly(copy);
-    HANDLE written = CreateFileA(copy, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE written = CreateFileA(copy, GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
     bool flushed = written != INVALID_HANDLE_VALUE && FlushFileBuffers(written);
     if (written != INVALID_HANDLE_VALUE)
         flushed = CloseHandle(written) && flushed;

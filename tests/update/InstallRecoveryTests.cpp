@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -199,6 +201,32 @@ TEST(InstallSettling, AMarkThatCannotBeReadNowKeepsTheInstallCutShortForLater)
     }
     EXPECT_EQ(INSTALL_PUT_BACK, RecoverUnfinishedInstall(FolderOf(folder)));
     EXPECT_EQ("core 1.0", UpdateTestFolder::Read(folder.File("core.dll")));
+}
+
+TEST(InstallBackUp, ACopyAnotherProgramOpensIsStillPutOnTheDisk)
+{
+    UpdateTestFolder folder("backup-scanned");
+    const std::string big = PatternBytes(48 << 20, 'b');
+    folder.Write("core.dll", "core 1.0");
+    folder.Write("big.dll", big);
+    // A scanner opens each new file as soon as it is there, sharing all
+    // access, and keeps it open a while.
+    const std::string copy = folder.File("UpdateBack\\big.dll");
+    std::atomic<bool> done(false);
+    HANDLE scanned = INVALID_HANDLE_VALUE;
+    std::thread scanner([&] {
+        while (!done && scanned == INVALID_HANDLE_VALUE)
+            scanned = CreateFileA(copy.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    });
+    const bool backedUp = BackUpAndMarkInstall(FolderOf(folder), {"core.dll", "big.dll"});
+    done = true;
+    scanner.join();
+    ASSERT_NE(INVALID_HANDLE_VALUE, scanned) << "the scanner never saw the copy";
+    CloseHandle(scanned);
+    EXPECT_TRUE(backedUp);
+    EXPECT_TRUE(UpdateTestFolder::Read(copy) == big);
 }
 
 } // namespace
