@@ -651,7 +651,7 @@ void CUpdateSteps::BackupInstallWorker()
         FinishWorker(22);
         return;
     }
-    if (!BackUp() || !TargetsAreSound() || !MarkInstallUnderWay(m_dir)) {
+    if (!TargetsAreSound() || !BackUp()) {
         DeleteTree(m_dir + UPDATE_BACKUP_FOLDER);
         FinishWorker(22);
         return;
@@ -664,30 +664,16 @@ void CUpdateSteps::BackupInstallWorker()
 
 bool CUpdateSteps::BackUp()
 {
-    // Only this install's files: a back-up of an older one would restore
-    // files of two releases.
-    CString back = m_dir + UPDATE_BACKUP_FOLDER + "\\";
-    if (!DeleteTree(back))
-        return false;
-    CreateDirectoryA(back, nullptr);
-    for (const CString &relative : ListTreeFiles(m_dir + "UpdateTemp")) {
-        CString target = InstalledPath(relative);
-        if (!FileExists(m_dir + target))
-            continue;
-        CreatePathFolders(back, target);
-        if (!CopyFileA(m_dir + target, back + target, FALSE))
-            return false;
-    }
-    return true;
+    std::vector<CString> targets;
+    for (const CString &relative : ListTreeFiles(m_dir + "UpdateTemp"))
+        targets.push_back(InstalledPath(relative));
+    return BackUpAndMarkInstall(m_dir, targets);
 }
 
 bool CUpdateSteps::TargetsAreSound() const
 {
-    // The working copy of the description is the one file of UpdateTemp
-    // that is installed over a file the updater keeps.
     for (const CString &relative : ListTreeFiles(m_dir + "UpdateTemp")) {
-        if (relative.CompareNoCase("QfwUpdate.ini") != 0 &&
-            !IsSoundInstallTarget(m_dir, InstalledPath(relative)))
+        if (!IsInstallTarget(m_dir, InstalledPath(relative)))
             return false;
     }
     return true;
@@ -698,12 +684,16 @@ void CUpdateSteps::Install()
     BOOL ok = TRUE;
     std::vector<CString> leftAlone;
     CopyTree(m_dir + "UpdateTemp", m_dir, &ok, UPDATE_RENAMED_FILE, &leftAlone);
-    if (ok && !leftAlone.empty())
-        ForgetFilesLeftAlone(leftAlone);
-    InterlockedExchange(&m_ok, ok);
+    if (ok && !leftAlone.empty() && !ForgetFilesLeftAlone(leftAlone))
+        ok = FALSE;
     Sleep(1500);
+    // The install is done only once nothing can put it back: an install
+    // whose mark keeps its back-up is undone here rather than at the next
+    // start, after the run said it was done.
+    if (ok && !SettleInstall(m_dir))
+        ok = FALSE;
+    InterlockedExchange(&m_ok, ok);
     if (ok) {
-        EndInstall(m_dir);
         FinishWorker(23);
         return;
     }
@@ -711,7 +701,7 @@ void CUpdateSteps::Install()
     FinishWorker(22);
 }
 
-void CUpdateSteps::ForgetFilesLeftAlone(const std::vector<CString> &paths)
+bool CUpdateSteps::ForgetFilesLeftAlone(const std::vector<CString> &paths)
 {
     // The installed description lists what is installed: a file the install
     // left as it was is left out, so that the next run fetches it again.
@@ -723,7 +713,7 @@ void CUpdateSteps::ForgetFilesLeftAlone(const std::vector<CString> &paths)
         }
     }
     m_manifest.m_strLocalPath = m_dir + "QfwUpdate.ini";
-    m_manifest.WriteLocal();
+    return m_manifest.WriteLocal() != FALSE;
 }
 
 void CUpdateSteps::RestartWorker()

@@ -115,12 +115,14 @@ private:
     static UINT __cdecl RunWorker(LPVOID start);
     // The worker's last act: the next step, and the message that runs it.
     void FinishWorker(int nextStep);
+    // Backs up what the install replaces and marks it under way.
     bool BackUp();
     // Each file the install writes, by its long name as the folder holds it
     // now, is still one a release may write.
     bool TargetsAreSound() const;
     void Install();
-    void ForgetFilesLeftAlone(const std::vector<CString> &paths);
+    // False when the installed description could not be rewritten.
+    bool ForgetFilesLeftAlone(const std::vector<CString> &paths);
 
     void StopDownloadAndWait();
     // The download thread is done with, waiting at most the time for its

@@ -1,10 +1,14 @@
 // The real updater ended by its process id while it writes a large file of
 // a release into the real console's program folder, and the real console
 // started there next, as at the next log-on: before the console runs, the
-// folder holds one release again, each file of it whole. And a console
-// started while another program holds the install waits for it.
+// folder holds one release again, each file of it whole. A console
+// started while another program holds the install waits for it. An update
+// whose mark another program holds open ends as its run reported, and the
+// console's start puts back nothing that no install of the updater's left.
 #include <ConsoleInstance.h>
 #include <ConsoleMessages.h>
+#include <FolderTree.h>
+#include <ForeignBoxes.h>
 #include <InstallRecovery.h>
 #include <NetvaneControl.h>
 #include <ProgramFolderFixture.h>
@@ -120,6 +124,48 @@ protected:
         return text + " QfwUpdate.ini:" + (description == m_oldDescription ? "old" : "other");
     }
 
+    // Waits for the end of the updater, answering its boxes; the text of
+    // each box, or nothing when the run ended without one.
+    static std::string RunReport(ProgramCopy &updater, DWORD milliseconds = 180000)
+    {
+        std::string report;
+        const DWORD start = GetTickCount();
+        while (updater.WaitForExit(0) == STILL_ACTIVE && GetTickCount() - start < milliseconds) {
+            ForeignBox box;
+            if (!WaitForForeignBox(updater.ProcessId(), box, 200))
+                continue;
+            SaveTestScreen(box.window, "updater-box");
+            report += (report.empty() ? "" : " | ") + box.text;
+            ClickOk(box);
+            for (DWORD shown = GetTickCount(); IsWindow(box.window) && GetTickCount() - shown < 5000;)
+                Sleep(20);
+        }
+        EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), updater.WaitForExit(0));
+        return report;
+    }
+
+    // The console's main window, once one shows within the time.
+    static HWND WaitForConsoleWindow(DWORD milliseconds = 30000)
+    {
+        HWND main = nullptr;
+        const DWORD start = GetTickCount();
+        while (!(main = FindMarkedConsoleWindow()) && GetTickCount() - start < milliseconds)
+            Sleep(50);
+        return main;
+    }
+
+    static void EndConsole(HWND main)
+    {
+        DWORD id = 0;
+        GetWindowThreadProcessId(main, &id);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+        SendMessageA(main, WM_CONSOLE_EXIT, 0, 0);
+        if (process) {
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 30000));
+            CloseHandle(process);
+        }
+    }
+
     CProgramFolderFixture m_folder;
     OwnTempFolder m_temp;
     LoopbackHttpServer m_http;
@@ -180,10 +226,8 @@ TEST_F(UpdateCutShort, TheConsoleWaitsForAnInstallUnderWayInAnotherProgram)
     // An install cut short, as above: the back-up whole, one file replaced.
     Publish();
     const ReleaseFileBytes &core = m_files[0];
-    CreateDirectoryA((Folder() + "UpdateBack").c_str(), nullptr);
-    UpdateTestFolder::WriteFileBytes(Folder() + "UpdateBack\\core.dll", core.oldBytes);
+    ASSERT_TRUE(BackUpAndMarkInstall(m_folder.Path(), {"core.dll"}));
     UpdateTestFolder::WriteFileBytes(Folder() + "core.dll", core.newBytes);
-    UpdateTestFolder::WriteFileBytes(Folder() + "UpdateInstalling", "");
 
     // Another program, as an updater would, holds the install meanwhile.
     auto lock = std::make_unique<CInstallLock>(0);
@@ -211,10 +255,8 @@ TEST_F(UpdateCutShort, AConsoleWhoseOwnFileIsPutBackRunsTheOldOne)
     Publish();
     const std::string oldConsole = UpdateTestFolder::Read(Folder() + "QFW.exe");
     const std::string newConsole = oldConsole + "a newer build";
-    CreateDirectoryA((Folder() + "UpdateBack").c_str(), nullptr);
-    UpdateTestFolder::WriteFileBytes(Folder() + "UpdateBack\\QFW.exe", oldConsole);
+    ASSERT_TRUE(BackUpAndMarkInstall(m_folder.Path(), {"QFW.exe"}));
     UpdateTestFolder::WriteFileBytes(Folder() + "QFW.exe", newConsole);
-    UpdateTestFolder::WriteFileBytes(Folder() + "UpdateInstalling", "");
 
     CConsoleProcess started(m_folder.Path(), "");
     ASSERT_TRUE(started.Started());
@@ -235,6 +277,72 @@ TEST_F(UpdateCutShort, AConsoleWhoseOwnFileIsPutBackRunsTheOldOne)
     SendMessageA(main, WM_CONSOLE_EXIT, 0, 0);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 30000));
     CloseHandle(process);
+}
+
+TEST_F(UpdateCutShort, AnUpdateWhoseMarkAnotherProgramHoldsEndsAsItsRunReported)
+{
+    // A scanner opens the mark the moment it is written and keeps it open
+    // without letting it be deleted, until after the console's start.
+    m_files.resize(1);
+    Publish();
+    const std::string newRelease = "core.dll:new QfwUpdate.ini:other";
+    ProgramCopy updater(Folder(), "Update.exe", "Update.exe");
+    ASSERT_TRUE(updater.Launch());
+    std::unique_ptr<FileLock> scanner;
+    const DWORD start = GetTickCount();
+    while (updater.WaitForExit(0) == STILL_ACTIVE && GetTickCount() - start < 120000) {
+        auto held = std::make_unique<FileLock>(Folder() + "UpdateInstalling",
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE);
+        if (held->Held()) {
+            scanner = std::move(held);
+            break;
+        }
+        Sleep(5);
+    }
+    ASSERT_TRUE(scanner) << "the mark was never seen";
+    std::string report = RunReport(updater);
+
+    // Only the mark is held: the back-up can be put aside, so the run ends
+    // as a whole update, without a box, and restarts the console.
+    EXPECT_EQ("", report);
+    HWND main = WaitForConsoleWindow();
+    ASSERT_NE(main, static_cast<HWND>(NULL));
+    SaveTestScreen(nullptr, "console-after-held-mark");
+    // The console's start put nothing back: the release the run reported.
+    EXPECT_EQ(newRelease, ProgramFiles());
+    EndConsole(main);
+
+    // Once the mark is free, the next start removes it and puts nothing back.
+    scanner.reset();
+    CConsoleProcess next(m_folder.Path(), "");
+    ASSERT_TRUE(next.Started());
+    HWND again = next.WaitForMarkedWindow();
+    ASSERT_NE(again, static_cast<HWND>(NULL));
+    EXPECT_EQ(newRelease, ProgramFiles());
+    for (const char *left : {"UpdateInstalling", "UpdateBack.qfwold"})
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((Folder() + left).c_str())) << left;
+    EndConsole(again);
+}
+
+TEST_F(UpdateCutShort, APlantedBackUpWithAFolderForAMarkPutsNothingBack)
+{
+    m_files.resize(1);
+    Publish();
+    ASSERT_TRUE(CreateDirectoryA((Folder() + "UpdateBack").c_str(), nullptr));
+    UpdateTestFolder::WriteFileBytes(Folder() + "UpdateBack\\Config.dat", "planted settings");
+    UpdateTestFolder::WriteFileBytes(Folder() + "UpdateBack\\core.dll", "planted core");
+    ASSERT_TRUE(CreateDirectoryA((Folder() + "UpdateInstalling").c_str(), nullptr));
+
+    CConsoleProcess console(m_folder.Path(), "");
+    ASSERT_TRUE(console.Started());
+    HWND main = console.WaitForMarkedWindow();
+    ASSERT_NE(main, static_cast<HWND>(NULL));
+    SaveTestScreen(nullptr, "console-after-planted-back-up");
+    EXPECT_NE("planted settings", UpdateTestFolder::Read(Folder() + "Config.dat"));
+    EXPECT_EQ("core.dll:old QfwUpdate.ini:old", ProgramFiles());
+    // What is no install's is left as it was found.
+    EXPECT_EQ("planted core", UpdateTestFolder::Read(Folder() + "UpdateBack\\core.dll"));
+    EndConsole(main);
 }
 
 } // namespace

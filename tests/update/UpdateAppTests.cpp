@@ -1,6 +1,7 @@
 #include "ForeignBoxes.h"
 #include "GuiPump.h"
 #include "HostDialog.h"
+#include "InstallRecovery.h"
 #include "PercentBar.h"
 #include "RealInput.h"
 #include "TestScreens.h"
@@ -535,10 +536,8 @@ TEST_F(UpdaterApp, AnInstallCutShortIsUndoneAtTheNextStart)
     // The state a power loss leaves half-way through an install: the
     // back-up whole, one file replaced, the mark of the install.
     Publish();
-    program.Write("UpdateBack\\core.dll", oldCore);
-    program.Write("UpdateBack\\QfwUpdate.ini", installed.Text());
+    ASSERT_TRUE(BackUpAndMarkInstall(program.Path().c_str(), {"core.dll", "QfwUpdate.ini"}));
     program.Write("core.dll", newCore);
-    program.Write("UpdateInstalling", "");
     http.Serve("/release/QfwUpdate.ini", installed.Text());
     LayOutProgramFolder();
     {

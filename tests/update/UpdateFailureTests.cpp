@@ -1,3 +1,5 @@
+#include "FolderTree.h"
+#include "InstallRecovery.h"
 #include "UpdateManifest.h"
 #include "UpdateMarkers.h"
 #include "UpdateRunFixture.h"
@@ -114,7 +116,8 @@ const FailureRow kFailureRows[] = {
      "box:ERR_INSTALL_FAILED", kOldFiles, ""},
     {"a mark of an install cut short without its back-up",
      [](UpdateRunFixture &f) {
-         f.program.Write("UpdateInstalling", "");
+         ASSERT_TRUE(BackUpAndMarkInstall(f.program.Path().c_str(), {"core.dll"}));
+         ASSERT_TRUE(DeleteTree(f.program.File("UpdateBack").c_str()));
          f.http.Serve(kCheck, f.installed.Text());
      },
      "box:INF_INSTALL_NOT_RESTORED box:INF_NO_NEW_VERSION", kOldFiles, "/release/QfwUpdate.ini"},

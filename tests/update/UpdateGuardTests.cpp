@@ -1,3 +1,4 @@
+#include "InstallRecovery.h"
 #include "KeptNameSpellings.h"
 #include "ProgramControl.h"
 #include "RealInput.h"
@@ -443,7 +444,8 @@ TEST_F(UpdaterApp, ReadOnlyProgramFilesAreReplacedAndTheNextUpdateStillInstalls)
 TEST_F(UpdaterApp, AMarkWithoutItsBackUpIsReportedAsNothingPutBack)
 {
     Publish();
-    program.Write("UpdateInstalling", "");
+    ASSERT_TRUE(BackUpAndMarkInstall(program.Path().c_str(), {"core.dll"}));
+    ASSERT_TRUE(DeleteTree(program.File("UpdateBack").c_str()));
     http.Serve("/release/QfwUpdate.ini", installed.Text());
     LayOutProgramFolder();
     ASSERT_TRUE(updater->Launch());

@@ -1,3 +1,4 @@
+#include "InstallRecovery.h"
 #include "UpdateManifest.h"
 #include "UpdateRunFixture.h"
 
@@ -109,6 +110,42 @@ TEST_F(UpdateRun, AFileThatCannotBeReplacedRestoresTheBackUpAndRestartsTheConsol
     EXPECT_FALSE(program.Exists("UpdateBack"));
     EXPECT_TRUE(program.Exists("UpdateTemp\\core.dll"));
     EXPECT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A, quit A, start B"));
+}
+
+TEST_F(UpdateRun, AnInstallThatCannotBeSettledIsUndoneAndSaysSo)
+{
+    // A scanner holds the mark and the back-up folder open while the
+    // install runs, so that neither can be removed or renamed: the install
+    // cannot be made final.
+    Publish();
+    StartConsole();
+    HANDLE mark = INVALID_HANDLE_VALUE, back = INVALID_HANDLE_VALUE;
+    harness.reset(new StepsHarness(true));
+    harness->View().onEvent = [&](const std::string &event) {
+        if (event != "text:STEP_UPDATE")
+            return;
+        const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        mark = CreateFileA(program.File("UpdateInstalling").c_str(), GENERIC_READ, share, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+        back = CreateFileA(program.File("UpdateBack").c_str(), GENERIC_READ, share, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
+    harness->Steps().Begin(program.Path().c_str());
+    EXPECT_TRUE(harness->RunToEnd(60000));
+    EXPECT_NE(INVALID_HANDLE_VALUE, mark);
+    EXPECT_NE(INVALID_HANDLE_VALUE, back);
+    const std::string undone = "core.dll:old keep.dll:kept Skins\\Default\\New.bmp:new";
+    EXPECT_EQ("box:ERR_INSTALL_FAILED", Events("box:"));
+    EXPECT_EQ(undone, ProgramFiles());
+    EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+    CloseHandle(mark);
+    CloseHandle(back);
+
+    // The next start, as the console's, finds the release the run reported.
+    EXPECT_NE(INSTALL_NOT_PUT_BACK, RecoverUnfinishedInstall(program.Path().c_str()));
+    EXPECT_EQ(undone, ProgramFiles());
+    EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+    EXPECT_FALSE(program.Exists("UpdateInstalling"));
 }
 
 TEST_F(UpdateRun, AFileThatCannotBeBackedUpReplacesNothing)

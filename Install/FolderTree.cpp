@@ -46,13 +46,7 @@ CString WriteBeside(const CString &file, const CString &target)
     CString writing = target + INSTALL_WRITING_SUFFIX;
     if (FileExists(writing) && !RemoveFile(writing))
         return CString();
-    if (!CopyFileA(file, writing, TRUE))
-        return CString();
-    HANDLE written = CreateFileA(writing, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    bool flushed = written != INVALID_HANDLE_VALUE && FlushFileBuffers(written);
-    if (written != INVALID_HANDLE_VALUE)
-        CloseHandle(written);
-    if (flushed)
+    if (CopyFileToDisk(file, writing))
         return writing;
     RemoveFile(writing);
     return CString();
@@ -208,6 +202,33 @@ CString InstalledName(const CString &name, LPCSTR renamedFile)
     if (*renamedFile && Lower(name) == Lower(renamedFile))
         return name + '_';
     return name;
+}
+
+bool CopyFileToDisk(const CString &file, const CString &copy)
+{
+    if (!CopyFileA(file, copy, TRUE))
+        return false;
+    // The copy keeps the file's attributes; a read-only one is opened to be
+    // flushed only once it is writable, and is made read-only again. A
+    // scanner or an indexer may have opened the new file already: it is
+    // shared with them.
+    DWORD attributes = GetFileAttributesA(copy);
+    ClearReadOnly(copy);
+    HANDLE written = CreateFileA(copy, GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    bool flushed = written != INVALID_HANDLE_VALUE && FlushFileBuffers(written);
+    if (written != INVALID_HANDLE_VALUE)
+        flushed = CloseHandle(written) && flushed;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesA(copy, attributes);
+    return flushed;
+}
+
+void CopyFileInPlace(const CString &file, const CString &target, BOOL *ok)
+{
+    CString name = target.Mid(target.ReverseFind('\\') + 1);
+    CopyFileOver(file, target, name, ok, nullptr);
 }
 
 bool DeleteTree(const CString &folder)

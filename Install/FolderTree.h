@@ -45,6 +45,15 @@ void CopyTree(const CString &source, const CString &destination, BOOL *ok,
               LPCSTR renamedFile = UPDATE_RENAMED_FILE,
               std::vector<CString> *leftAlone = nullptr);
 
+// Copies one file over the target as CopyTree does: written whole beside
+// it, put in place by one rename, a target in use renamed aside. A copy
+// that fails clears *ok and leaves the target as it was.
+void CopyFileInPlace(const CString &file, const CString &target, BOOL *ok);
+
+// Copies the file to a new path and puts its bytes on the disk; false when
+// either failed.
+bool CopyFileToDisk(const CString &file, const CString &copy);
+
 // Removes what copies left beside the files below the folder and is free
 // now, read-only or not: old files put aside, and new ones whose writing
 // was cut short.

@@ -131,7 +131,7 @@ bool IsKeptName(const Text &name)
 {
     static const char *const names[] = {
         "UpdateTemp", UPDATE_BACKUP_FOLDER, "QfwUpdate.ini", "QfwUpdate.ini.new",
-        "sqlite_err.log", "kv_err.log", UPDATE_INSTALL_MARK,
+        "sqlite_err.log", "kv_err.log", UPDATE_INSTALL_MARK, UPDATE_SETTLED_BACKUP_FOLDER,
     };
     // A database's journals and other side files are named after it and
     // rewrite it when it is next opened.
@@ -228,6 +228,11 @@ bool IsSoundInstallTarget(const CString &folder, const CString &path)
     if (!relative.empty() && relative.front() == L'\\' && longFolder.back() != L'\\')
         relative.erase(0, 1);
     return IsSafe(relative) && !IsReserved(relative);
+}
+
+bool IsInstallTarget(const CString &folder, const CString &path)
+{
+    return path.CompareNoCase("QfwUpdate.ini") == 0 || IsSoundInstallTarget(folder, path);
 }
 
 bool IsProgramFileName(const CString &name)

@@ -10,9 +10,14 @@
 
 #include <windows.h>
 
-// The back-up folder and the mark, below the program folder.
+#include <vector>
+
+// The back-up folder and the mark, below the program folder, and the
+// back-up put aside when an install ended while another program held its
+// mark open.
 extern const char UPDATE_BACKUP_FOLDER[];
 extern const char UPDATE_INSTALL_MARK[];
+extern const char UPDATE_SETTLED_BACKUP_FOLDER[];
 
 // Held by the one program that backs up, installs or puts back in the
 // folder, so that an updater and a console starting never do so at once. A
@@ -37,14 +42,22 @@ private:
 // program to end.
 const DWORD INSTALL_LOCK_WAIT = 60000;
 
-// Writes the mark of an install under way, on the disk before the first
-// file is replaced; false when it could not.
-bool MarkInstallUnderWay(const CString &folder);
-// The install is done: the mark goes, the back-up stays.
-void EndInstall(const CString &folder);
+// Backs up the files of the folder (with its backslash) that an install
+// is about to replace, given by their paths below it; those it does not
+// have yet are passed over. Every copy is on the disk before the mark of
+// the install under way, which lists them, is written and flushed; false
+// when any of it failed. The caller holds the lock.
+bool BackUpAndMarkInstall(const CString &folder, const std::vector<CString> &targets);
 
-// Puts every file of UpdateBack back; true when all are back, and then the
-// back-up and the mark go. The caller holds the lock.
+// The install, done or undone, can no longer be put back: its mark goes;
+// where another program holds the mark open, the back-up is put aside
+// first, so that the mark names nothing to put back. False when neither
+// could be done: the mark still has its back-up.
+bool SettleInstall(const CString &folder);
+
+// Puts back the files the mark lists, judged as a release's names are;
+// true when all are back, and then the install is settled and the back-up
+// goes. The caller holds the lock.
 bool RestoreBackUp(const CString &folder);
 
 enum InstallRecovery {
@@ -57,7 +70,10 @@ enum InstallRecovery {
 
 // Before a program uses the folder (with its backslash): removes what
 // earlier installs left beside the program files, and puts back the
-// back-up of an install cut short. A mark without its back-up is left when
-// the back-up went but the mark did not, or when it was removed by hand:
-// there is nothing to put back, and the mark goes.
+// back-up of an install cut short. A mark is a file the updater wrote and
+// nothing else; one that another program keeps from being read may be
+// such a file, and its back-up is kept for a later start. A mark without
+// its back-up is left when the back-up went but the mark did not, or when
+// it was removed by hand: there is nothing to put back, and the mark goes;
+// so does one whose back-up was put aside when its install was settled.
 InstallRecovery RecoverUnfinishedInstall(const CString &folder);

@@ -38,6 +38,11 @@ bool IsReservedReleasePath(const CString &path);
 // description was judged.
 bool IsSoundInstallTarget(const CString &folder, const CString &path);
 
+// True for a file an install may write at the path below the folder: a
+// sound install target, or the release's description, which takes the
+// installed one's place.
+bool IsInstallTarget(const CString &folder, const CString &path);
+
 // True for the file name of a program the release may stop: one safe name
 // with no folder, ending in ".exe".
 bool IsProgramFileName(const CString &name);
