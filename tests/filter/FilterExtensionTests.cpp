@@ -91,6 +91,42 @@ protected:
     }
 };
 
+// Winsock unloads the provider at the program's last clean-up, but the
+// program may keep an extension function it got: the call still runs the
+// provider's code, which stays loaded, and is still decided. (First of the
+// tests: no other has loaded the provider in this process yet.)
+TEST_F(FilterExtensionTest, AKeptExtensionFunctionOutlivesTheLastCleanUp)
+{
+    Publish(ACTION_DENY);
+    sockaddr_in target;
+    SOCKET listener = PeerListenWherePortIsFree(0, target);
+    LPFN_CONNECTEX connectEx = nullptr;
+    SOCKET client = INVALID_SOCKET;
+    {
+        CCatalogRouter program;
+        ASSERT_TRUE(program.Load());
+        client = program.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        DWORD returned = 0;
+        GUID id = WSAID_CONNECTEX;
+        ASSERT_EQ(0, program.Ioctl(client, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &connectEx,
+                                   sizeof connectEx, &returned));
+        sockaddr_in local = LoopbackName(0);
+        ASSERT_EQ(0, program.Bind(client, Name(local), sizeof local));
+    } // the program's last clean-up: the router unloads the providers
+    HMODULE provider = GetModuleHandleA((TestFolder() + "QFW.DLL").c_str());
+    ASSERT_NE(nullptr, provider);
+    MEMORY_BASIC_INFORMATION code = {};
+    const void *address = reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(connectEx));
+    ASSERT_NE(0u, VirtualQuery(address, &code, sizeof code));
+    EXPECT_EQ(provider, code.AllocationBase) << "the function is the provider's";
+    EXPECT_EQ(MEM_IMAGE, code.Type) << "the provider's code is still mapped";
+
+    EXPECT_FALSE(connectEx(client, Name(target), sizeof target, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(WSAECONNREFUSED, WSAGetLastError());
+    closesocket(client);
+    m_peer.CloseSocket(listener);
+}
+
 // A runtime's connect: bound first, then ConnectEx. Refused, the socket
 // stays open as after a refused plain connect; passed, the socket is known
 // to the filter, and what it sends is counted.
