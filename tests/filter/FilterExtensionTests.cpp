@@ -8,6 +8,7 @@
 #include "FilterDecisionFixture.h"
 
 #include <mswsock.h>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,43 @@ namespace {
 
 const char kPayload[] = "payload";
 const int kPayloadLength = sizeof kPayload - 1;
+
+const char kKeptConnectExSwitch[] = "--kept-connectex";
+enum { KEPT_REFUSED, KEPT_PASSED, KEPT_FAILED, KEPT_UNLOADED };
+
+// --kept-connectex PORT: gets ConnectEx through a router of its own, lets
+// the router go (the last clean-up: it unloads the providers) and connects
+// to the loopback port by the function it kept. The exit code says how it
+// went: KEPT_REFUSED as the deny rule wants.
+int RunKeptConnectEx(WORD port)
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    LPFN_CONNECTEX connectEx = nullptr;
+    SOCKET client = INVALID_SOCKET;
+    {
+        CCatalogRouter program;
+        if (!program.Load())
+            return KEPT_FAILED;
+        client = program.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        DWORD returned = 0;
+        GUID id = WSAID_CONNECTEX;
+        sockaddr_in local = LoopbackName(0);
+        if (program.Ioctl(client, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &connectEx, sizeof connectEx,
+                          &returned) != 0 ||
+            program.Bind(client, Name(local), sizeof local) != 0)
+            return KEPT_FAILED;
+    }
+    HMODULE provider = nullptr;
+    const LPCSTR address = reinterpret_cast<LPCSTR>(reinterpret_cast<uintptr_t>(connectEx));
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            address, &provider))
+        return KEPT_UNLOADED;
+    sockaddr_in target = LoopbackName(port);
+    if (connectEx(client, Name(target), sizeof target, nullptr, 0, nullptr, nullptr))
+        return KEPT_PASSED;
+    return WSAGetLastError() == WSAECONNREFUSED ? KEPT_REFUSED : KEPT_FAILED;
+}
 
 class FilterExtensionTest : public FilterDecisionTest {
 protected:
@@ -93,37 +131,16 @@ protected:
 
 // Winsock unloads the provider at the program's last clean-up, but the
 // program may keep an extension function it got: the call still runs the
-// provider's code, which stays loaded, and is still decided. (First of the
-// tests: no other has loaded the provider in this process yet.)
+// provider's code, which stays loaded, and is still decided. The program is
+// a copy of this one, where nothing else loads the provider (the console's
+// part here does).
 TEST_F(FilterExtensionTest, AKeptExtensionFunctionOutlivesTheLastCleanUp)
 {
     Publish(ACTION_DENY);
     sockaddr_in target;
     SOCKET listener = PeerListenWherePortIsFree(0, target);
-    LPFN_CONNECTEX connectEx = nullptr;
-    SOCKET client = INVALID_SOCKET;
-    {
-        CCatalogRouter program;
-        ASSERT_TRUE(program.Load());
-        client = program.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        DWORD returned = 0;
-        GUID id = WSAID_CONNECTEX;
-        ASSERT_EQ(0, program.Ioctl(client, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &connectEx,
-                                   sizeof connectEx, &returned));
-        sockaddr_in local = LoopbackName(0);
-        ASSERT_EQ(0, program.Bind(client, Name(local), sizeof local));
-    } // the program's last clean-up: the router unloads the providers
-    HMODULE provider = GetModuleHandleA((TestFolder() + "QFW.DLL").c_str());
-    ASSERT_NE(nullptr, provider);
-    MEMORY_BASIC_INFORMATION code = {};
-    const void *address = reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(connectEx));
-    ASSERT_NE(0u, VirtualQuery(address, &code, sizeof code));
-    EXPECT_EQ(provider, code.AllocationBase) << "the function is the provider's";
-    EXPECT_EQ(MEM_IMAGE, code.Type) << "the provider's code is still mapped";
-
-    EXPECT_FALSE(connectEx(client, Name(target), sizeof target, nullptr, 0, nullptr, nullptr));
-    EXPECT_EQ(WSAECONNREFUSED, WSAGetLastError());
-    closesocket(client);
+    std::string arguments = std::string(kKeptConnectExSwitch) + " " + std::to_string(ntohs(target.sin_port));
+    EXPECT_EQ(KEPT_REFUSED, WaitForExit(StartProgram(TestProgramPath(), arguments)));
     m_peer.CloseSocket(listener);
 }
 
@@ -414,3 +431,11 @@ TEST_F(FilterExtensionTest, ASocketOfFamilyZeroIsDecided)
 }
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && strcmp(argv[1], kKeptConnectExSwitch) == 0)
+        return RunKeptConnectEx(static_cast<WORD>(atoi(argv[2])));
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
