@@ -241,11 +241,11 @@ bool Known(int value)
     return value != 0 && value != FROM_PROTOCOL_INFO;
 }
 
-// Fills what the call left open from the protocol information; true when
-// the family is known then.
+// Fills what the call left open from the protocol information (Winsock's
+// own, not the application's); true when the family is known then.
 bool LearnKind(SocketKind &kind, const WSAPROTOCOL_INFOW *info)
 {
-    if (info && IsReadableMemory(info, sizeof *info)) {
+    if (info) {
         if (!Known(kind.Family))
             kind.Family = info->iAddressFamily;
         if (!Known(kind.Type))

@@ -172,10 +172,13 @@ BYTE CSocketFilter::OnConnect(SOCKET s, const sockaddr *name, int namelen)
     BYTE verdict;
     if (!Decidable(own, verdict))
         return verdict;
+    // The local name is learnt at the socket's next call, bound or not, as
+    // an unbound socket gets one only as it connects: the decision of an
+    // outbound connection needs none.
     const sockaddr_in *address = Inet(name, namelen);
     if (address)
         CSessionTable::UpdateAddress(own->Record, DIR_OUTBOUND, ntohs(address->sin_port),
-                                     address->sin_addr.s_addr, false, own->MayHaveName);
+                                     address->sin_addr.s_addr, false, false);
     // The next provider connects the socket once the call passes.
     own->MayHaveName = true;
     return Decide(*own);
