@@ -384,7 +384,9 @@ TEST_F(FilterExtensionTest, AcceptExIsDecidedAsAnAccept)
             EXPECT_EQ(SESSION_CLOSED, in.State);
             EXPECT_EQ(0, in.BytesReceived);
             char none[16];
-            EXPECT_GE(0, m_peer.Recv(peer, none, sizeof none)) << "the refused connection stays open";
+            const DWORD kWaitMs = 20000;
+            setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&kWaitMs), sizeof kWaitMs);
+            EXPECT_EQ(0, m_peer.Recv(peer, none, sizeof none)) << "the refused connection stayed open";
         } else {
             EXPECT_EQ(0, result) << error;
             EXPECT_EQ(ACTION_PASS, in.Verdict);
