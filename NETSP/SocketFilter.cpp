@@ -172,8 +172,8 @@ BYTE CSocketFilter::OnConnect(SOCKET s, const sockaddr *name, int namelen)
     BYTE verdict;
     if (!Decidable(own, verdict))
         return verdict;
-    // The local name is learnt at the socket's next call, bound or not, as
-    // an unbound socket gets one only as it connects: the decision of an
+    // A TCP socket's local name is learnt at its next call, bound or not, as
+    // an unbound one gets its name only as it connects: the decision of an
     // outbound connection needs none.
     const sockaddr_in *address = Inet(name, namelen);
     if (address)
