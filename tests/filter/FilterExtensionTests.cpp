@@ -386,7 +386,9 @@ TEST_F(FilterExtensionTest, AcceptExIsDecidedAsAnAccept)
             char none[16];
             const DWORD kWaitMs = 20000;
             setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&kWaitMs), sizeof kWaitMs);
-            EXPECT_EQ(0, m_peer.Recv(peer, none, sizeof none)) << "the refused connection stayed open";
+            // Ended, or reset for the data it left unread; not waited out.
+            EXPECT_GE(0, m_peer.Recv(peer, none, sizeof none));
+            EXPECT_NE(WSAETIMEDOUT, WSAGetLastError()) << "the refused connection stayed open";
         } else {
             EXPECT_EQ(0, result) << error;
             EXPECT_EQ(ACTION_PASS, in.Verdict);
