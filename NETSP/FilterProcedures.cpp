@@ -1,11 +1,10 @@
 #include "FilterProcedures.h"
 
+#include "ExtensionFunctions.h"
 #include "NextProvider.h"
 #include "PendingRecvList.h"
 #include "ReadableMemory.h"
 #include "SocketFilter.h"
-
-namespace {
 
 // While the next provider closes the socket, calls of other threads on it
 // are refused; once it has closed it, another thread may get its handle
@@ -38,6 +37,8 @@ int Refuse(SOCKET s, BYTE verdict, int error, LPINT lpErrno)
     *lpErrno = RefusalError(verdict, error);
     return SOCKET_ERROR;
 }
+
+namespace {
 
 // The handle of a refused connection never reaches the application: the
 // accept fails, and says that the connection was refused.
@@ -89,13 +90,13 @@ int WSPAPI FilterListen(SOCKET s, int backlog, LPINT lpErrno)
     return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAENOTSOCK, lpErrno);
 }
 
+} // namespace
+
 DWORD CountOf(LPDWORD count)
 {
     return count ? *count : 0;
 }
 
-// The first buffer of a call, or an empty one when the call has none or
-// its array cannot be read (the next provider answers that call).
 WSABUF FirstBuffer(LPWSABUF buffers, DWORD count)
 {
     WSABUF first = {};
@@ -103,6 +104,8 @@ WSABUF FirstBuffer(LPWSABUF buffers, DWORD count)
         first = buffers[0];
     return first;
 }
+
+namespace {
 
 // Filters an overlapped receive as it completes, then hands the completion
 // on to the application's routine. The entry is taken out of the list
@@ -127,8 +130,8 @@ void CALLBACK RecvCompletionHook(DWORD error, DWORD transferred, LPWSAOVERLAPPED
         pending.Completion(error, transferred, overlapped, flags);
 }
 
-// Puts the hook in place of the application's routine when the receive is
-// overlapped with a routine; the routine to pass to the next provider.
+} // namespace
+
 LPWSAOVERLAPPED_COMPLETION_ROUTINE HookRecv(const PendingRecv &pending)
 {
     if (!pending.Overlapped || !pending.Completion || !PendingRecvs().Add(pending))
@@ -136,7 +139,6 @@ LPWSAOVERLAPPED_COMPLETION_ROUTINE HookRecv(const PendingRecv &pending)
     return RecvCompletionHook;
 }
 
-// A hooked receive that failed at once never completes: its entry goes.
 void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno)
 {
     PendingRecv unused;
@@ -144,12 +146,18 @@ void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno
         PendingRecvs().Take(overlapped, unused);
 }
 
+namespace {
+
 // A receive that fails or is still pending passes unfiltered; one that
-// completes through the hook is filtered there.
+// completes through the hook is filtered there. A socket whose accept is
+// still to be decided (AcceptEx) is decided before it receives anything.
 int WSPAPI FilterRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received, LPDWORD flags,
                       LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion,
                       LPWSATHREADID thread, LPINT lpErrno)
 {
+    BYTE accept = SocketFilter().SettleAccept(s);
+    if (accept != ACTION_PASS)
+        return Refuse(s, accept, WSAECONNABORTED, lpErrno);
     PendingRecv pending = {s, FirstBuffer(buffers, count), count, received, flags, overlapped, completion,
                            nullptr, nullptr, 0};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);
@@ -169,6 +177,9 @@ int WSPAPI FilterRecvFrom(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD recei
                           sockaddr *from, LPINT fromlen, LPWSAOVERLAPPED overlapped,
                           LPWSAOVERLAPPED_COMPLETION_ROUTINE completion, LPWSATHREADID thread, LPINT lpErrno)
 {
+    BYTE accept = SocketFilter().SettleAccept(s);
+    if (accept != ACTION_PASS)
+        return Refuse(s, accept, WSAECONNABORTED, lpErrno);
     PendingRecv pending = {s, FirstBuffer(buffers, count), count, received, flags, overlapped, completion,
                            from, fromlen, 1};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);
@@ -216,21 +227,57 @@ int WSPAPI FilterSendTo(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD sent, D
     return result;
 }
 
+// What a new socket is. A call may leave each number 0 (the first catalog
+// entry that serves the others chose) or FROM_PROTOCOL_INFO: the entry's
+// protocol information, which Winsock passes, says what it is.
+struct SocketKind {
+    int Family;
+    int Type;
+    int Protocol;
+};
+
+bool Known(int value)
+{
+    return value != 0 && value != FROM_PROTOCOL_INFO;
+}
+
+// Fills what the call left open from the protocol information (Winsock's
+// own, not the application's); true when the family is known then.
+bool LearnKind(SocketKind &kind, const WSAPROTOCOL_INFOW *info)
+{
+    if (info) {
+        if (!Known(kind.Family))
+            kind.Family = info->iAddressFamily;
+        if (!Known(kind.Type))
+            kind.Type = info->iSocketType;
+        if (!Known(kind.Protocol))
+            kind.Protocol = info->iProtocol;
+    }
+    return Known(kind.Family);
+}
+
+// Asks the new socket itself what it is; false when it cannot say.
+bool AskKind(SocketKind &kind, SOCKET s)
+{
+    WSAPROTOCOL_INFOW info;
+    int length = sizeof info;
+    int error = 0;
+    if (g_nextProcedures.lpWSPGetSockOpt(s, SOL_SOCKET, SO_PROTOCOL_INFOW, reinterpret_cast<char *>(&info),
+                                         &length, &error) != 0)
+        return false;
+    return LearnKind(kind, &info);
+}
+
 SOCKET WSPAPI FilterSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW info, GROUP group, DWORD flags,
                            LPINT lpErrno)
 {
     SOCKET s = g_nextProcedures.lpWSPSocket(af, type, protocol, info, group, flags, lpErrno);
     if (s == INVALID_SOCKET)
         return s;
-    if (info) {
-        if (af == FROM_PROTOCOL_INFO)
-            af = info->iAddressFamily;
-        if (type == FROM_PROTOCOL_INFO)
-            type = info->iSocketType;
-        if (protocol == FROM_PROTOCOL_INFO)
-            protocol = info->iProtocol;
-    }
-    SocketFilter().OnSocket(s, af, type, protocol);
+    SocketKind kind = {af, type, protocol};
+    if (!LearnKind(kind, info) && !AskKind(kind, s))
+        kind.Family = AF_UNSPEC;
+    SocketFilter().OnSocket(s, kind.Family, kind.Type, kind.Protocol);
     return s;
 }
 
@@ -249,4 +296,5 @@ void InstallFilterProcedures(WSPPROC_TABLE &table)
     table.lpWSPSend = FilterSend;
     table.lpWSPSendTo = FilterSendTo;
     table.lpWSPSocket = FilterSocket;
+    InstallExtensionProcedures(table);
 }

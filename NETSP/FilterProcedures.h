@@ -1,11 +1,35 @@
 // The provider's own socket procedures, which stand in the procedure table
-// that Winsock receives in place of eleven of the next provider's. Each
-// forwards the call to the next provider and lets the socket filter record
-// and decide it; a refused call returns a Winsock error.
+// that Winsock receives in place of the next provider's that decide, record
+// or count. Each forwards the call to the next provider and lets the socket
+// filter record and decide it; a refused call returns a Winsock error. The
+// steps the procedures share are offered here to the extension functions
+// (ExtensionFunctions.h), which decide as the plain calls do.
 #pragma once
 
 #include <winsock2.h>
 #include <ws2spi.h>
+#include "PendingRecvList.h"
 
 // Puts the filtering procedures into the table.
 void InstallFilterProcedures(WSPPROC_TABLE &table);
+
+// The provider's close: the next provider's, then the socket's record.
+int WSPAPI FilterCloseSocket(SOCKET s, LPINT lpErrno);
+// The error of a refused call: a call on a socket that is being closed
+// fails as on a closed socket.
+int RefusalError(BYTE verdict, int error);
+// Closes a refused socket (unless a close has it already) and fails the
+// call with the error: SOCKET_ERROR.
+int Refuse(SOCKET s, BYTE verdict, int error, LPINT lpErrno);
+
+// The count a call reports, 0 without a place for it.
+DWORD CountOf(LPDWORD count);
+// The first buffer of a call, or an empty one when the call has none or
+// its array cannot be read (the next provider answers that call).
+WSABUF FirstBuffer(LPWSABUF buffers, DWORD count);
+
+// Puts the provider's hook in place of the application's routine when the
+// receive is overlapped with a routine; the routine to pass on.
+LPWSAOVERLAPPED_COMPLETION_ROUTINE HookRecv(const PendingRecv &pending);
+// A hooked receive that failed at once never completes: its entry goes.
+void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno);

@@ -29,6 +29,13 @@ struct OwnSocket {
     SessionRecord Record; // this process's own copy, the one decided on
     // Bound, connected or accepted: a TCP socket has a local name only then.
     bool MayHaveName = false;
+    // Neither the call that made it nor the socket itself told its address
+    // family: it is decided all the same, as a socket of an unknown peer.
+    bool FamilyUnknown = false;
+    // Given to AcceptEx: its accept is decided, as an accept's, before
+    // anything else is (AcceptEx may complete where the provider never
+    // sees it). Cleared once the decision is stored.
+    volatile bool AcceptPending = false;
     // Closes of the socket under way; it stays raised once one succeeded.
     // Changed by interlocked steps under the list's lock; an aligned read
     // of it is whole.

@@ -54,18 +54,29 @@ void CSocketFilter::Release()
     m_acl.Release();
 }
 
+// A socket given to AcceptEx is decided as accepted first, whatever call
+// comes; one of an unknown family is never left undecided for want of a
+// direction.
 BYTE CSocketFilter::Decide(OwnSocket &own)
 {
+    const bool accepting = own.AcceptPending;
+    if (accepting)
+        FillInbound(own);
+    else if (own.FamilyUnknown && own.Record.Direction == DIR_UNKNOWN)
+        own.Record.Direction = DIR_OUTBOUND;
     m_sessions.Mirror(own.Record, own.SharedIndex, own.Socket);
     SessionRecord *shared = m_sessions.OwnedRecord(own.SharedIndex, own.Socket);
-    return BYTE(m_acl.Evaluate(own.Record, shared));
+    BYTE verdict = BYTE(m_acl.Evaluate(own.Record, shared));
+    if (accepting && own.Record.Decided)
+        own.AcceptPending = false;
+    return verdict;
 }
 
 // The own record starts as the shared one does, or alone when the table
 // has no record for the socket. Every live record of the process has an
 // entry here, so the table is looked through only for a free record; the
 // record of a socket whose close is returning is closed by that close.
-void CSocketFilter::Track(SOCKET s, BYTE kind)
+void CSocketFilter::Track(SOCKET s, BYTE kind, bool familyUnknown)
 {
     OwnSocketRef previous = m_own.Find(s);
     int index = previous && !previous->BeingClosed() && m_sessions.OwnedRecord(previous->SharedIndex, s)
@@ -76,14 +87,16 @@ void CSocketFilter::Track(SOCKET s, BYTE kind)
         record = *shared;
     else
         CSessionTable::Initialise(record, -1, s, kind, ProcessProgramPath());
-    m_own.Add(s, index < 0 ? -1 : index, record);
+    OwnSocketRef own = m_own.Add(s, index < 0 ? -1 : index, record);
+    if (own)
+        own->FamilyUnknown = familyUnknown;
 }
 
 // A socket of another family may have the value of a closed one.
 void CSocketFilter::OnSocket(SOCKET s, int af, int type, int protocol)
 {
-    if (af == AF_INET)
-        Track(s, ProtocolKindOf(type, protocol));
+    if (af == AF_INET || af == AF_UNSPEC)
+        Track(s, ProtocolKindOf(type, protocol), af == AF_UNSPEC);
     else
         m_own.Forget(s);
 }
@@ -159,10 +172,13 @@ BYTE CSocketFilter::OnConnect(SOCKET s, const sockaddr *name, int namelen)
     BYTE verdict;
     if (!Decidable(own, verdict))
         return verdict;
+    // A TCP socket's local name is learnt at its next call, bound or not, as
+    // an unbound one gets its name only as it connects: the decision of an
+    // outbound connection needs none.
     const sockaddr_in *address = Inet(name, namelen);
     if (address)
         CSessionTable::UpdateAddress(own->Record, DIR_OUTBOUND, ntohs(address->sin_port),
-                                     address->sin_addr.s_addr, false, own->MayHaveName);
+                                     address->sin_addr.s_addr, false, false);
     // The next provider connects the socket once the call passes.
     own->MayHaveName = true;
     return Decide(*own);
@@ -184,14 +200,35 @@ BYTE CSocketFilter::OnAccept(SOCKET listener, SOCKET accepted)
     BYTE verdict;
     if (!Decidable(own, verdict))
         return verdict;
-    own->MayHaveName = true;
+    FillInbound(*own);
+    return Decide(*own);
+}
+
+void CSocketFilter::FillInbound(OwnSocket &own)
+{
+    own.MayHaveName = true;
     sockaddr_in peer = {};
     int length = sizeof peer;
-    if (getpeername(accepted, reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+    if (getpeername(own.Socket, reinterpret_cast<sockaddr *>(&peer), &length) != 0 || peer.sin_family != AF_INET)
         peer.sin_addr.s_addr = 0;
-    WORD localPort = CSessionTable::FillLocalPort(own->Record);
-    CSessionTable::UpdateAddress(own->Record, DIR_INBOUND, localPort, peer.sin_addr.s_addr, false);
-    return Decide(*own);
+    WORD localPort = CSessionTable::FillLocalPort(own.Record);
+    CSessionTable::UpdateAddress(own.Record, DIR_INBOUND, localPort, peer.sin_addr.s_addr, false);
+}
+
+// The socket was made by the program, so it has its entry already.
+void CSocketFilter::ExpectAccept(SOCKET accepted, bool expected)
+{
+    if (OwnSocketRef own = m_own.Find(accepted))
+        own->AcceptPending = expected;
+}
+
+BYTE CSocketFilter::SettleAccept(SOCKET s)
+{
+    OwnSocketRef own = m_own.Find(s);
+    if (!own || !own->AcceptPending)
+        return ACTION_PASS;
+    BYTE verdict;
+    return Decidable(own, verdict) ? Decide(*own) : verdict;
 }
 
 BYTE CSocketFilter::SendDecision(OwnSocket &own, const WSABUF &data)

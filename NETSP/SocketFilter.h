@@ -37,7 +37,9 @@ public:
     CSessionTable &Sessions() { return m_sessions; }
     CAclMemory &Acl() { return m_acl; }
 
-    // Registers an AF_INET socket; other families are not recorded.
+    // Registers an AF_INET socket, and one whose family is unknown (AF_UNSPEC
+    // here), which is decided as a socket whose peer is unknown; other
+    // families are not recorded.
     void OnSocket(SOCKET s, int af, int type, int protocol);
 
     // A close, in two steps around the next provider's: from the first on,
@@ -57,6 +59,13 @@ public:
     BYTE OnListen(SOCKET s);
     BYTE OnConnect(SOCKET s, const sockaddr *name, int namelen);
     BYTE OnAccept(SOCKET listener, SOCKET accepted);
+    // AcceptEx: the socket given for the connection is decided as an
+    // accepted one at its first call after the accept, or at once by
+    // SettleAccept (when AcceptEx completed, when the program updates the
+    // socket's accept context, and before any receive on it).
+    // expected false: the AcceptEx failed at once, and the socket is free.
+    void ExpectAccept(SOCKET accepted, bool expected);
+    BYTE SettleAccept(SOCKET s);
     // The send path finds the socket's entry once: the deciding call hands
     // it out (null for a socket without one) for CountSent.
     BYTE OnSend(SOCKET s, const WSABUF &data, OwnSocketRef *entry = nullptr);
@@ -74,7 +83,9 @@ public:
 
 private:
     // Registers the socket in the table and keeps its own record.
-    void Track(SOCKET s, BYTE kind);
+    void Track(SOCKET s, BYTE kind, bool familyUnknown = false);
+    // An accepted connection's record: inbound, from its peer.
+    static void FillInbound(OwnSocket &own);
     // Whether a call on the socket of the entry found is decided; when not,
     // its verdict in verdict.
     static bool Decidable(const OwnSocketRef &own, BYTE &verdict);

@@ -20,7 +20,7 @@
 // that ended would take them from one still measuring. Each copy holds a
 // named mutex from its set-up to its end, and the others wait for it.
 //
-// The work: loopback connects; 32-byte send/receive round trips; bulk
+// The work: loopback connects, by connect and by ConnectEx; 32-byte send/receive round trips; bulk
 // sends; datagrams received by a bound UDP socket that has no peer (the
 // sender waits for each to be taken, over a socket of the platform); and
 // the close of a connection that moved data. Before each round the closed
@@ -29,6 +29,7 @@
 #include <BenchmarkClock.h>
 #include <ChildRun.h>
 #include <winsock2.h>
+#include <mswsock.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -131,6 +132,7 @@ private:
 // What one route measured in one round.
 struct Figures {
     double ConnectMicros;
+    double ConnectExMicros;
     double RoundTripMicros;
     double BulkMegabytesPerSecond;
     double DatagramMicros;
@@ -266,6 +268,60 @@ bool MeasureConnects(CRound &round)
     });
     if (measured)
         round.StoreMicrosPerOp(&Figures::ConnectMicros, kConnects);
+    return measured;
+}
+
+// ConnectEx as the route hands it out, got once as a runtime gets it; null
+// when it cannot be got.
+LPFN_CONNECTEX RouteConnectEx(CCatalogRouter &router)
+{
+    SOCKET probe = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    GUID id = WSAID_CONNECTEX;
+    LPFN_CONNECTEX connectEx = nullptr;
+    DWORD returned = 0;
+    if (router.Ioctl(probe, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &connectEx, sizeof connectEx,
+                     &returned) != 0)
+        connectEx = nullptr;
+    router.CloseSocket(probe);
+    return connectEx;
+}
+
+// A runtime's connect: a socket bound to any port, connected by ConnectEx
+// (overlapped, waited for), its connect context updated, and closed.
+bool ConnectByConnectEx(CCatalogRouter &router, LPFN_CONNECTEX connectEx, sockaddr_in target, HANDLE event)
+{
+    SOCKET s = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in any = Loopback(0);
+    WSAOVERLAPPED overlapped = {};
+    overlapped.hEvent = event;
+    DWORD transferred = 0, flags = 0;
+    bool connected = router.Bind(s, Name(any), sizeof any) == 0 &&
+                     (connectEx(s, Name(target), sizeof target, nullptr, 0, nullptr, &overlapped) ||
+                      (WSAGetLastError() == ERROR_IO_PENDING &&
+                       WSAGetOverlappedResult(s, &overlapped, &transferred, TRUE, &flags))) &&
+                     router.SetSockOpt(s, SOL_SOCKET, SO_UPDATE_CONNECT_CONTEXT, nullptr, 0) == 0;
+    router.CloseSocket(s);
+    return connected;
+}
+
+bool MeasureConnectExes(CRound &round)
+{
+    LPFN_CONNECTEX connectEx[ROUTES];
+    for (int route = 0; route < ROUTES; ++route) {
+        connectEx[route] = RouteConnectEx(round.Router(route));
+        if (!connectEx[route])
+            return round.Fail(route);
+    }
+    HANDLE event = WSACreateEvent();
+    bool measured = round.TakeTurns(kConnects, [&](int route, double &seconds) {
+        double start = Seconds();
+        bool connected = ConnectByConnectEx(round.Router(route), connectEx[route], round.Target(), event);
+        seconds = Seconds() - start;
+        return connected;
+    });
+    WSACloseEvent(event);
+    if (measured)
+        round.StoreMicrosPerOp(&Figures::ConnectExMicros, kConnects);
     return measured;
 }
 
@@ -444,6 +500,7 @@ struct Metric {
 
 const Metric kMetrics[] = {
     {"connect", "us", &Figures::ConnectMicros, MeasureConnects},
+    {"connect by ConnectEx", "us", &Figures::ConnectExMicros, MeasureConnectExes},
     {"send/receive round trip", "us", &Figures::RoundTripMicros, MeasureRoundTrips},
     {"bulk throughput", "MB/s", &Figures::BulkMegabytesPerSecond, MeasureBulk},
     {"datagram received", "us", &Figures::DatagramMicros, MeasureDatagrams},

@@ -20,8 +20,10 @@ namespace {
 const char kModeSwitch[] = "--set-mode";        // N: set the work mode, exit
 const char kConsoleSwitch[] = "--console-mode"; // N [event]: register as console, set N, exit or wait
 
-// The procedure slots that the provider replaces with its own.
-const int kFilteredSlots[] = {0, 3, 5, 6, 7, 18, 19, 21, 23, 25, 28};
+// The procedure slots that the provider replaces with its own: the plain
+// calls it decides, WSPIoctl (which hands out its extension functions) and
+// WSPSetSockOpt (which sees an AcceptEx's accept completed).
+const int kFilteredSlots[] = {0, 3, 5, 6, 7, 16, 18, 19, 21, 23, 25, 26, 28};
 const int kSlotCount = sizeof(WSPPROC_TABLE) / sizeof(void *);
 static_assert(kSlotCount == 30, "the procedure table has 30 slots");
 

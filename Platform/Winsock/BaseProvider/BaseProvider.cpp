@@ -2,9 +2,12 @@
 // that a catalog entry names before the firewall is installed. Every socket
 // it hands out is a real Winsock handle, so the layers above it can call
 // getsockname or getpeername on it, and overlapped receives complete through
-// Winsock's own completion routines.
+// Winsock's own completion routines. Its extension functions are the
+// platform's, with a stand-in for the one the platform lacks.
 #include <winsock2.h>
+#include <mswsock.h>
 #include <ws2spi.h>
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -133,11 +136,94 @@ WINBOOL WSPAPI BaseGetQOSByName(SOCKET s, LPWSABUF name, LPQOS qos, LPINT lpErrn
     return CheckedBool(WSAGetQOSByName(s, name, qos), lpErrno);
 }
 
+// Sends the whole buffer; false when a send failed.
+bool SendWhole(SOCKET s, const char *data, DWORD length)
+{
+    while (length > 0) {
+        int sent = send(s, data, static_cast<int>(length), 0);
+        if (sent == SOCKET_ERROR)
+            return false;
+        data += sent;
+        length -= static_cast<DWORD>(sent);
+    }
+    return true;
+}
+
+// Sends a file element: cLength bytes from its offset, or the rest of the
+// file when cLength is 0; the offset -1 is the file's current position.
+bool SendFileElement(SOCKET s, const TRANSMIT_PACKETS_ELEMENT &element, DWORD &total)
+{
+    if (element.nFileOffset.QuadPart != -1 &&
+        !SetFilePointerEx(element.hFile, element.nFileOffset, nullptr, FILE_BEGIN))
+        return false;
+    char buffer[4096];
+    DWORD left = element.cLength;
+    while (element.cLength == 0 || left > 0) {
+        DWORD wanted = element.cLength && left < sizeof buffer ? left : DWORD(sizeof buffer);
+        DWORD read = 0;
+        if (!ReadFile(element.hFile, buffer, wanted, &read, nullptr))
+            return false;
+        if (read == 0)
+            return element.cLength == 0;
+        if (!SendWhole(s, buffer, read))
+            return false;
+        total += read;
+        left -= read;
+    }
+    return true;
+}
+
+// The platform's Winsock has no TransmitPackets; this one sends the
+// elements in order, at once, and completes an overlapped call before it
+// returns (its event is set; a completion port is not told).
+BOOL PASCAL BaseTransmitPackets(SOCKET s, LPTRANSMIT_PACKETS_ELEMENT elements, DWORD count, DWORD,
+                                LPOVERLAPPED overlapped, DWORD flags)
+{
+    DWORD total = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        const TRANSMIT_PACKETS_ELEMENT &element = elements[i];
+        bool sent = element.dwElFlags & TP_ELEMENT_FILE
+                        ? SendFileElement(s, element, total)
+                        : SendWhole(s, static_cast<const char *>(element.pBuffer), element.cLength);
+        if (!sent)
+            return FALSE;
+        if (element.dwElFlags & TP_ELEMENT_MEMORY)
+            total += element.cLength;
+    }
+    if ((flags & TP_DISCONNECT) && shutdown(s, SD_SEND) == SOCKET_ERROR)
+        return FALSE;
+    if (overlapped) {
+        overlapped->Internal = 0;
+        overlapped->InternalHigh = total;
+        if (overlapped->hEvent)
+            SetEvent(overlapped->hEvent);
+    }
+    return TRUE;
+}
+
+// The extension functions are the platform's, and the stand-in's where the
+// platform has none.
+bool HandOutStandIn(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned)
+{
+    const GUID transmitPackets = WSAID_TRANSMITPACKETS;
+    LPFN_TRANSMITPACKETS standIn = BaseTransmitPackets;
+    if (code != SIO_GET_EXTENSION_FUNCTION_POINTER || inSize < sizeof transmitPackets ||
+        memcmp(in, &transmitPackets, sizeof transmitPackets) != 0 || outSize < sizeof standIn)
+        return false;
+    memcpy(out, &standIn, sizeof standIn);
+    if (returned)
+        *returned = sizeof standIn;
+    return true;
+}
+
 int WSPAPI BaseIoctl(SOCKET s, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                      LPDWORD returned, LPWSAOVERLAPPED overlapped,
                      LPWSAOVERLAPPED_COMPLETION_ROUTINE completion, LPWSATHREADID, LPINT lpErrno)
 {
-    return Checked(WSAIoctl(s, code, in, inSize, out, outSize, returned, overlapped, completion), lpErrno);
+    int result = WSAIoctl(s, code, in, inSize, out, outSize, returned, overlapped, completion);
+    if (result == SOCKET_ERROR && HandOutStandIn(code, in, inSize, out, outSize, returned))
+        return 0;
+    return Checked(result, lpErrno);
 }
 
 SOCKET WSPAPI BaseJoinLeaf(SOCKET s, const sockaddr *name, int namelen, LPWSABUF callerData,
@@ -208,13 +294,14 @@ int WSPAPI BaseShutdown(SOCKET s, int how, LPINT lpErrno)
 
 // The catalog's protocol information belongs to the layer above; the
 // process's own Winsock picks its provider from the three numbers alone.
+// A family left 0 is the entry's, as a base provider serves one family.
 SOCKET WSPAPI BaseSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW info, GROUP group,
                          DWORD flags, LPINT lpErrno)
 {
     DWORD catalogEntryId = g_catalogEntryId;
     if (info) {
         catalogEntryId = info->dwCatalogEntryId;
-        if (af == FROM_PROTOCOL_INFO)
+        if (af == FROM_PROTOCOL_INFO || af == AF_UNSPEC)
             af = info->iAddressFamily;
         if (type == FROM_PROTOCOL_INFO)
             type = info->iSocketType;

@@ -9,9 +9,14 @@
 //   wsclient listen PORT                  accept one connection on loopback,
 //                                         copy what arrives to stdout
 //   wsclient udp HOST PORT TEXT           send one datagram
+//   wsclient connectex HOST PORT [TEXT]   connect by ConnectEx, as the
+//                                         socket layers of runtimes do,
+//                                         send TEXT (with CR LF) and close
+//   wsclient udpmsg HOST PORT TEXT        send one datagram by WSASendMsg
 //   wsclient repeat N COMMAND ...         any of the above N times in this
 //                                         process; fails when one run did
 #include <winsock2.h>
+#include <mswsock.h>
 #include <fcntl.h>
 #include <io.h>
 #include <cstdio>
@@ -164,6 +169,85 @@ int UdpCommand(CCatalogRouter &router, const char *host, const char *port, const
     return status;
 }
 
+// An extension function of the socket's provider, or null.
+template <class Function> Function Extension(CCatalogRouter &router, SOCKET s, GUID id)
+{
+    Function function = nullptr;
+    DWORD returned = 0;
+    if (router.Ioctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &function, sizeof function,
+                     &returned) == SOCKET_ERROR)
+        return nullptr;
+    return function;
+}
+
+// Waits for an overlapped call that is pending; false when it failed.
+bool Completed(BOOL done, SOCKET s, WSAOVERLAPPED &overlapped)
+{
+    if (done)
+        return true;
+    if (WSAGetLastError() != ERROR_IO_PENDING)
+        return false;
+    DWORD transferred = 0, flags = 0;
+    return WSAGetOverlappedResult(s, &overlapped, &transferred, TRUE, &flags) != FALSE;
+}
+
+// ConnectEx wants a bound socket, and the socket's connect context updated
+// once it has connected.
+int ConnectExCommand(CCatalogRouter &router, const char *host, const char *port, const char *text)
+{
+    sockaddr_in address, local = {};
+    if (!ParseAddress(host, port, address))
+        return 1;
+    local.sin_family = AF_INET;
+    SOCKET s = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET)
+        return Fail("socket");
+    int status = 0;
+    LPFN_CONNECTEX connectEx = Extension<LPFN_CONNECTEX>(router, s, WSAID_CONNECTEX);
+    WSAOVERLAPPED overlapped = {};
+    overlapped.hEvent = WSACreateEvent();
+    if (!connectEx)
+        status = Fail("getting ConnectEx");
+    else if (router.Bind(s, reinterpret_cast<sockaddr *>(&local), sizeof local) == SOCKET_ERROR)
+        status = Fail("bind");
+    else if (!Completed(connectEx(s, reinterpret_cast<sockaddr *>(&address), sizeof address, nullptr, 0, nullptr,
+                                  &overlapped),
+                        s, overlapped))
+        status = Fail("ConnectEx");
+    else if (router.SetSockOpt(s, SOL_SOCKET, SO_UPDATE_CONNECT_CONTEXT, nullptr, 0) == SOCKET_ERROR)
+        status = Fail("updating the connect context");
+    else if (text && !SendAll(router, s, std::string(text) + "\r\n"))
+        status = Fail("send");
+    WSACloseEvent(overlapped.hEvent);
+    router.CloseSocket(s);
+    return status;
+}
+
+int UdpMsgCommand(CCatalogRouter &router, const char *host, const char *port, const char *text)
+{
+    sockaddr_in address;
+    if (!ParseAddress(host, port, address))
+        return 1;
+    SOCKET s = router.Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (s == INVALID_SOCKET)
+        return Fail("socket");
+    int status = 0;
+    LPFN_WSASENDMSG sendMsg = Extension<LPFN_WSASENDMSG>(router, s, WSAID_WSASENDMSG);
+    WSABUF buffer = {static_cast<ULONG>(strlen(text)), const_cast<char *>(text)};
+    WSAMSG message = {};
+    message.name = reinterpret_cast<sockaddr *>(&address);
+    message.namelen = sizeof address;
+    message.lpBuffers = &buffer;
+    message.dwBufferCount = 1;
+    DWORD sent = 0;
+    if (!sendMsg)
+        status = Fail("getting WSASendMsg");
+    else if (sendMsg(s, &message, 0, &sent, nullptr, nullptr) == SOCKET_ERROR)
+        status = Fail("WSASendMsg");
+    router.CloseSocket(s);
+    return status;
+}
+
 int Run(CCatalogRouter &router, int argc, char **argv)
 {
     const char *command = argv[1];
@@ -182,6 +266,10 @@ int Run(CCatalogRouter &router, int argc, char **argv)
         return ListenCommand(router, argv[2]);
     if (strcmp(command, "udp") == 0 && argc >= 5)
         return UdpCommand(router, argv[2], argv[3], argv[4]);
+    if (strcmp(command, "connectex") == 0 && argc >= 4)
+        return ConnectExCommand(router, argv[2], argv[3], argc > 4 ? argv[4] : nullptr);
+    if (strcmp(command, "udpmsg") == 0 && argc >= 5)
+        return UdpMsgCommand(router, argv[2], argv[3], argv[4]);
     return 2;
 }
 
@@ -222,7 +310,7 @@ int main(int argc, char **argv)
             status = Run(router, argc, argv);
     }
     if (status == 2)
-        fprintf(stderr, "usage: wsclient connect|send|get|listen|udp|repeat ... (see the head of ClientMain.cpp)\n");
+        fprintf(stderr, "usage: wsclient connect|send|get|listen|udp|connectex|udpmsg|repeat ... (see the head of ClientMain.cpp)\n");
     WSACleanup();
     return status;
 }

@@ -263,3 +263,27 @@ int CCatalogRouter::CloseSocket(SOCKET s)
     }
     return Reported(result, error);
 }
+
+int CCatalogRouter::Ioctl(SOCKET s, DWORD code, void *in, DWORD inSize, void *out, DWORD outSize,
+                          DWORD *returned)
+{
+    Entry *entry = EntryOf(s);
+    if (!entry)
+        return SOCKET_ERROR;
+    int error = 0;
+    WSATHREADID thread = CallingThread();
+    int result = entry->Procedures.lpWSPIoctl(s, code, in, inSize, out, outSize, returned, nullptr, nullptr,
+                                              &thread, &error);
+    return Reported(result, error);
+}
+
+int CCatalogRouter::SetSockOpt(SOCKET s, int level, int option, const void *value, int length)
+{
+    Entry *entry = EntryOf(s);
+    if (!entry)
+        return SOCKET_ERROR;
+    int error = 0;
+    int result = entry->Procedures.lpWSPSetSockOpt(s, level, option, static_cast<const char *>(value), length,
+                                                   &error);
+    return Reported(result, error);
+}

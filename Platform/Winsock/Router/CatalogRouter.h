@@ -45,6 +45,10 @@ public:
                            sockaddr *from, int *fromLength, WSAOVERLAPPED *overlapped,
                            LPWSAOVERLAPPED_COMPLETION_ROUTINE completion);
     int CloseSocket(SOCKET s);
+    // WSAIoctl without overlapping (extension function pointers and the
+    // like) and setsockopt, through the socket's provider.
+    int Ioctl(SOCKET s, DWORD code, void *in, DWORD inSize, void *out, DWORD outSize, DWORD *returned);
+    int SetSockOpt(SOCKET s, int level, int option, const void *value, int length);
 
 private:
     struct Entry {

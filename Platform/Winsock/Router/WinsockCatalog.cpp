@@ -48,6 +48,6 @@ bool ReadWinsockCatalog(std::vector<PackedCatalogItem> &items)
 bool CatalogItemServes(const PackedCatalogItem &item, int af, int type, int protocol)
 {
     const WSAPROTOCOL_INFOW &info = item.ProtocolInfo;
-    return info.ProtocolChain.ChainLen != LAYERED_PROTOCOL && info.iAddressFamily == af &&
+    return info.ProtocolChain.ChainLen != LAYERED_PROTOCOL && (af == AF_UNSPEC || info.iAddressFamily == af) &&
            info.iSocketType == type && (protocol == 0 || info.iProtocol == protocol);
 }

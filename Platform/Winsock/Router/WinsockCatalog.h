@@ -11,5 +11,6 @@
 bool ReadWinsockCatalog(std::vector<PackedCatalogItem> &items);
 
 // True when the entry serves sockets of this family, type and protocol
-// (protocol 0: any). Layered entries serve no sockets of their own.
+// (family or protocol 0: any; Winsock gives such a call to the first entry
+// that serves it). Layered entries serve no sockets of their own.
 bool CatalogItemServes(const PackedCatalogItem &item, int af, int type, int protocol);
