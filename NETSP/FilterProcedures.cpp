@@ -2,6 +2,7 @@
 
 #include "NextProvider.h"
 #include "PendingRecvList.h"
+#include "ProviderHold.h"
 #include "ReadableMemory.h"
 #include "SocketFilter.h"
 
@@ -107,41 +108,52 @@ WSABUF FirstBuffer(LPWSABUF buffers, DWORD count)
 // Filters an overlapped receive as it completes, then hands the completion
 // on to the application's routine. The entry is taken out of the list
 // before the routine runs, so a receive that the routine posts again with
-// the same OVERLAPPED keeps its own entry.
+// the same OVERLAPPED keeps its own entry. Each hooked receive holds the
+// library loaded until its hook has run (ProviderHold.h): the process may
+// have cleaned up, and Winsock unloaded the provider, while it was pending.
 void CALLBACK RecvCompletionHook(DWORD error, DWORD transferred, LPWSAOVERLAPPED overlapped, DWORD flags)
 {
     PendingRecv pending;
-    if (!PendingRecvs().Take(overlapped, pending))
-        return;
-    CSocketFilter &filter = SocketFilter();
-    BYTE verdict = pending.IsRecvFrom
-                       ? filter.OnRecvFrom(pending.Socket, pending.From, pending.FromLength, pending.FirstBuffer,
-                                           transferred)
-                       : filter.OnRecv(pending.Socket, pending.FirstBuffer, transferred);
-    if (verdict != ACTION_PASS) {
-        int refusal = 0;
-        Refuse(pending.Socket, verdict, WSAECONNABORTED, &refusal);
-        error = refusal;
+    if (PendingRecvs().Take(overlapped, pending)) {
+        CSocketFilter &filter = SocketFilter();
+        BYTE verdict = pending.IsRecvFrom
+                           ? filter.OnRecvFrom(pending.Socket, pending.From, pending.FromLength,
+                                               pending.FirstBuffer, transferred)
+                           : filter.OnRecv(pending.Socket, pending.FirstBuffer, transferred);
+        if (verdict != ACTION_PASS) {
+            int refusal = 0;
+            Refuse(pending.Socket, verdict, WSAECONNABORTED, &refusal);
+            error = refusal;
+        }
+        if (pending.Completion)
+            pending.Completion(error, transferred, overlapped, flags);
     }
-    if (pending.Completion)
-        pending.Completion(error, transferred, overlapped, flags);
+    ReleaseHoldAfterRoutine();
 }
 
 // Puts the hook in place of the application's routine when the receive is
-// overlapped with a routine; the routine to pass to the next provider.
+// overlapped with a routine; the routine to pass to the next provider. A
+// receive that cannot be hooked keeps the application's routine.
 LPWSAOVERLAPPED_COMPLETION_ROUTINE HookRecv(const PendingRecv &pending)
 {
-    if (!pending.Overlapped || !pending.Completion || !PendingRecvs().Add(pending))
+    if (!pending.Overlapped || !pending.Completion || !HoldProvider())
         return pending.Completion;
+    if (!PendingRecvs().Add(pending)) {
+        ReleaseHold();
+        return pending.Completion;
+    }
     return RecvCompletionHook;
 }
 
-// A hooked receive that failed at once never completes: its entry goes.
+// A hooked receive that failed at once never completes: its entry and its
+// hold go.
 void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno)
 {
     PendingRecv unused;
-    if (result == SOCKET_ERROR && *lpErrno != WSA_IO_PENDING)
+    if (result == SOCKET_ERROR && *lpErrno != WSA_IO_PENDING) {
         PendingRecvs().Take(overlapped, unused);
+        ReleaseHold();
+    }
 }
 
 // A receive that fails or is still pending passes unfiltered; one that
