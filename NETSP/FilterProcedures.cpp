@@ -156,12 +156,29 @@ void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno
     }
 }
 
-// A receive that fails or is still pending passes unfiltered; one that
-// completes through the hook is filtered there.
+// An overlapped receive without a routine of the application's completes
+// where the filter never sees it: it is decided before it is posted.
+bool RefusedUnseen(SOCKET s, LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion,
+                   LPINT lpErrno)
+{
+    if (!overlapped || completion)
+        return false;
+    BYTE verdict = SocketFilter().OnUnseenRecv(s);
+    if (verdict == ACTION_PASS)
+        return false;
+    Refuse(s, verdict, WSAECONNABORTED, lpErrno);
+    return true;
+}
+
+// A receive that completes at once is filtered on return, one that
+// completes through the hook is filtered there, and one that completes
+// unseen is decided before it is posted; one that fails passes.
 int WSPAPI FilterRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received, LPDWORD flags,
                       LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion,
                       LPWSATHREADID thread, LPINT lpErrno)
 {
+    if (RefusedUnseen(s, overlapped, completion, lpErrno))
+        return SOCKET_ERROR;
     PendingRecv pending = {s, FirstBuffer(buffers, count), count, received, flags, overlapped, completion,
                            nullptr, nullptr, 0};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);
@@ -181,6 +198,8 @@ int WSPAPI FilterRecvFrom(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD recei
                           sockaddr *from, LPINT fromlen, LPWSAOVERLAPPED overlapped,
                           LPWSAOVERLAPPED_COMPLETION_ROUTINE completion, LPWSATHREADID thread, LPINT lpErrno)
 {
+    if (RefusedUnseen(s, overlapped, completion, lpErrno))
+        return SOCKET_ERROR;
     PendingRecv pending = {s, FirstBuffer(buffers, count), count, received, flags, overlapped, completion,
                            from, fromlen, 1};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);

@@ -259,6 +259,17 @@ BYTE CSocketFilter::OnRecvFrom(SOCKET s, const sockaddr *from, const int *fromle
     return RecvDecision(*own, data, count);
 }
 
+BYTE CSocketFilter::OnUnseenRecv(SOCKET s)
+{
+    OwnSocketRef own = m_own.Find(s);
+    BYTE verdict;
+    if (!Decidable(own, verdict))
+        return verdict;
+    if (own->Record.Protocol == PROTO_UDP && own->Record.Direction == DIR_UNKNOWN)
+        CSessionTable::UpdateAddress(own->Record, DIR_LISTEN, 0, 0, true, own->MayHaveName);
+    return Decide(*own);
+}
+
 void CSocketFilter::CountSent(const OwnSocketRef &entry, DWORD count)
 {
     if (!entry)

@@ -63,6 +63,11 @@ public:
     BYTE OnSendTo(SOCKET s, const sockaddr *to, int tolen, const WSABUF &data, OwnSocketRef *entry = nullptr);
     BYTE OnRecv(SOCKET s, const WSABUF &data, DWORD count);
     BYTE OnRecvFrom(SOCKET s, const sockaddr *from, const int *fromlen, const WSABUF &data, DWORD count);
+    // A receive about to be posted that will complete where the filter
+    // cannot see it (through an event, a completion port or a wait for its
+    // result): decided before it is posted, a datagram socket that has no
+    // direction yet as a served one, as it is when bound to a port.
+    BYTE OnUnseenRecv(SOCKET s);
     // Adds what the next provider reports as sent to the socket's record.
     void CountSent(const OwnSocketRef &entry, DWORD count);
 

@@ -33,6 +33,7 @@ const char kStressForSwitch[] = "--stress-for";
 const char kHeldSwitch[] = "--held";
 const char kWatchTempSwitch[] = "--watch-temp";
 const char kDoubleCloseSwitch[] = "--double-close";
+const char kUnseenReceiveSwitch[] = "--unseen-receive";
 const DWORD kRoundWaitMs = 60000;
 
 // ---------------------------------------------------------------------------
@@ -320,6 +321,55 @@ int RunDoubleClose(CCatalogRouter &router, WORD port, int seconds)
     return 0;
 }
 
+// --unseen-receive 0 event|port: a datagram socket bound to a port of the
+// system's choice, which needs no decision to be bound, posts an overlapped
+// receive that completes through an event or through a completion port,
+// where the provider cannot see it complete; a plain socket of the process's
+// own Winsock then sends it a datagram. The exit code: 1 when the datagram
+// arrived, 0 when the receive was refused, 100 and more when the run failed.
+int RunUnseenReceive(CCatalogRouter &router, bool throughPort)
+{
+    SOCKET receiver = router.Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in name = {};
+    name.sin_family = AF_INET;
+    name.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof name;
+    if (receiver == INVALID_SOCKET || router.Bind(receiver, reinterpret_cast<sockaddr *>(&name), sizeof name) != 0 ||
+        getsockname(receiver, reinterpret_cast<sockaddr *>(&name), &length) != 0)
+        return 100;
+    HANDLE port = throughPort ? CreateIoCompletionPort(reinterpret_cast<HANDLE>(receiver), nullptr, 1, 1) : nullptr;
+    if (throughPort && !port)
+        return 101;
+    WSAOVERLAPPED overlapped = {};
+    overlapped.hEvent = throughPort ? nullptr : WSACreateEvent();
+    char data[16] = {};
+    WSABUF buffer = {sizeof data, data};
+    DWORD flags = 0;
+    sockaddr_in from = {};
+    int fromLength = sizeof from;
+    int result = router.RecvFromOverlapped(receiver, &buffer, 1, nullptr, &flags, reinterpret_cast<sockaddr *>(&from),
+                                           &fromLength, &overlapped, nullptr);
+    if (result == SOCKET_ERROR && WSAGetLastError() != WSA_IO_PENDING) {
+        printf("refused=%d\n", WSAGetLastError());
+        return 0;
+    }
+    SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (sendto(sender, "unseen", 6, 0, reinterpret_cast<sockaddr *>(&name), sizeof name) != 6)
+        return 102;
+    DWORD transferred = 0;
+    bool arrived = false;
+    if (throughPort) {
+        ULONG_PTR key = 0;
+        LPOVERLAPPED done = nullptr;
+        arrived = GetQueuedCompletionStatus(port, &transferred, &key, &done, kRoundWaitMs) && done == &overlapped;
+    } else {
+        arrived = WaitForSingleObject(overlapped.hEvent, kRoundWaitMs) == WAIT_OBJECT_0 &&
+                  WSAGetOverlappedResult(receiver, &overlapped, &transferred, FALSE, &flags);
+    }
+    printf("arrived=%d bytes=%lu\n", int(arrived), static_cast<unsigned long>(transferred));
+    return arrived && transferred == 6 && memcmp(data, "unseen", 6) == 0 ? 1 : 103;
+}
+
 int RunChild(int argc, char **argv)
 {
     WSADATA wsa;
@@ -334,6 +384,8 @@ int RunChild(int argc, char **argv)
         return RunHeld(router, port, argv[3]);
     if (strcmp(argv[1], kDoubleCloseSwitch) == 0)
         return RunDoubleClose(router, port, atoi(argv[3]));
+    if (strcmp(argv[1], kUnseenReceiveSwitch) == 0)
+        return RunUnseenReceive(router, strcmp(argv[3], "port") == 0);
     if (strcmp(argv[1], kStressForSwitch) == 0)
         return RunStress(router, port, atoi(argv[3]), 0, DWORD(atoi(argv[4])));
     return RunStress(router, port, atoi(argv[3]), atoi(argv[4]), 0);
@@ -694,6 +746,38 @@ TEST_F(ProviderLifetime, ADoubleCloseNeverPassesAnotherThreadsConnect)
     EXPECT_GT(underfoot, 100) << output;
 }
 
+// A receive that completes where the provider cannot see it (through an
+// event or a completion port) is decided before it is posted: a program
+// whose rule denies it receives nothing on a datagram socket that it bound
+// without a decision (to a port of the system's choice), and one whose rule
+// lets it serve datagrams receives the datagram.
+TEST_F(ProviderLifetime, AReceiveCompletingUnseenIsDecidedByTheRule)
+{
+    StartConsole();
+    for (BYTE action : {BYTE(ACTION_DENY), BYTE(ACTION_PASS)}) {
+        if (action == ACTION_PASS) {
+            CSqliteDatabase rules;
+            rules.Open(RulesPath().c_str());
+            rules.Execute(("update ProgramsRule set InetAction=0,TnetAction=0,EmailAction=0 where ID=" +
+                           std::to_string(m_childRule) + ";")
+                              .c_str());
+            RestartConsole();
+            // A datagram server of the internet zone passes.
+            NetRuleSettings settings;
+            settings.ID = m_childRule;
+            settings.AdvAction = ACTION_DENY;
+            settings.UdpServer = 1;
+            ASSERT_TRUE(m_publisher->SetInternetSettings(m_childRule, settings));
+        }
+        for (const char *completion : {"event", "port"}) {
+            SCOPED_TRACE(std::string(completion) + (action == ACTION_DENY ? ", denied" : ", passed"));
+            std::string output;
+            std::string arguments = std::string(kUnseenReceiveSwitch) + " 0 " + completion;
+            EXPECT_EQ(action == ACTION_DENY ? 0 : 1, RunProgram(TestProgramPath(), arguments, output)) << output;
+        }
+    }
+}
+
 // Answers every question in the connection table with a deny, on a thread
 // of its own, as the program page would, and counts them.
 class CAnsweringPage {
@@ -892,7 +976,7 @@ TEST_F(ProviderLifetime, OneDecisionReadsOneVersionOfTheImage)
 int main(int argc, char **argv)
 {
     if (argc >= 4 && (strcmp(argv[1], kRoundsSwitch) == 0 || strcmp(argv[1], kHeldSwitch) == 0 ||
-                      strcmp(argv[1], kDoubleCloseSwitch) == 0 ||
+                      strcmp(argv[1], kDoubleCloseSwitch) == 0 || strcmp(argv[1], kUnseenReceiveSwitch) == 0 ||
                       (argc >= 5 && (strcmp(argv[1], kStressSwitch) == 0 || strcmp(argv[1], kStressForSwitch) == 0))))
         return RunChild(argc, argv);
     testing::InitGoogleTest(&argc, argv);
