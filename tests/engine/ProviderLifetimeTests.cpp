@@ -34,6 +34,7 @@ const char kHeldSwitch[] = "--held";
 const char kWatchTempSwitch[] = "--watch-temp";
 const char kDoubleCloseSwitch[] = "--double-close";
 const char kUnseenReceiveSwitch[] = "--unseen-receive";
+const char kCloseStepsSwitch[] = "--close-steps";
 const DWORD kRoundWaitMs = 60000;
 
 // ---------------------------------------------------------------------------
@@ -321,6 +322,193 @@ int RunDoubleClose(CCatalogRouter &router, WORD port, int seconds)
     return 0;
 }
 
+// A close held at one of its steps: the base provider's own close of the
+// socket (closesocket, as the base imports it) stops the thread armed for
+// it before the socket is closed (the provider has marked it as being
+// closed) or after (the handle value is free again, and the provider has not
+// heard so yet), until the test lets it go on.
+enum CloseStep { HOLD_BEFORE_CLOSE, HOLD_AFTER_CLOSE };
+
+struct HeldClose {
+    int(WSAAPI *Close)(SOCKET);
+    volatile DWORD ArmedThread;
+    CloseStep Step;
+    HANDLE Inside;
+    HANDLE Release;
+};
+
+HeldClose g_heldClose;
+
+void HoldTheClose(CloseStep step)
+{
+    if (GetCurrentThreadId() != g_heldClose.ArmedThread || g_heldClose.Step != step)
+        return;
+    g_heldClose.ArmedThread = 0;
+    SetEvent(g_heldClose.Inside);
+    WaitForSingleObject(g_heldClose.Release, kRoundWaitMs);
+}
+
+int WSAAPI HoldingClose(SOCKET s)
+{
+    HoldTheClose(HOLD_BEFORE_CLOSE);
+    const int result = g_heldClose.Close(s);
+    const int error = WSAGetLastError();
+    HoldTheClose(HOLD_AFTER_CLOSE);
+    WSASetLastError(error);
+    return result;
+}
+
+struct CloseOnThread {
+    CCatalogRouter *Router;
+    SOCKET Socket;
+    bool Armed;
+};
+
+DWORD WINAPI CloseThread(LPVOID parameter)
+{
+    CloseOnThread &close = *static_cast<CloseOnThread *>(parameter);
+    if (close.Armed)
+        g_heldClose.ArmedThread = GetCurrentThreadId();
+    close.Router->CloseSocket(close.Socket);
+    return 0;
+}
+
+HANDLE StartClose(CloseOnThread &close)
+{
+    return CreateThread(nullptr, 0, CloseThread, &close, 0, nullptr);
+}
+
+bool Finished(HANDLE thread)
+{
+    const bool ended = WaitForSingleObject(thread, kRoundWaitMs) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended;
+}
+
+// Decisions met by a close held at a step: connects on the value being
+// closed, a second close of it run to its end meanwhile (or not), and a new
+// socket made meanwhile (which may get the value) with connects on it,
+// before and after the held close goes on. Counts the connects that passed.
+struct CloseStepsRun {
+    CCatalogRouter &Router;
+    sockaddr_in Target;
+    int Passed;
+    int Other;
+
+    void Connect(SOCKET s)
+    {
+        if (Router.Connect(s, reinterpret_cast<const sockaddr *>(&Target), sizeof Target) == 0)
+            ++Passed;
+        else if (WSAGetLastError() != WSAECONNREFUSED && WSAGetLastError() != WSAENOTSOCK)
+            ++Other;
+    }
+
+    void Run(CloseStep step, bool secondClose)
+    {
+        SOCKET s = Router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        Connect(s); // decided, and refused, before the close
+        g_heldClose.Step = step;
+        CloseOnThread first = {&Router, s, true};
+        HANDLE closing = StartClose(first);
+        if (WaitForSingleObject(g_heldClose.Inside, kRoundWaitMs) != WAIT_OBJECT_0) {
+            ++Other;
+            return;
+        }
+        Connect(s);
+        if (secondClose) {
+            CloseOnThread second = {&Router, s, false};
+            if (!Finished(StartClose(second)))
+                ++Other;
+            Connect(s);
+        }
+        SOCKET made = Router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        Connect(made);
+        Connect(s);
+        SetEvent(g_heldClose.Release);
+        if (!Finished(closing))
+            ++Other;
+        Connect(s);
+        Connect(made);
+        Router.CloseSocket(made);
+    }
+};
+
+struct ConnectOnThread {
+    CloseStepsRun *Run;
+    SOCKET Socket;
+};
+
+DWORD WINAPI HeldConnectThread(LPVOID parameter)
+{
+    ConnectOnThread &connect = *static_cast<ConnectOnThread *>(parameter);
+    ArmThisThread();
+    connect.Run->Connect(connect.Socket);
+    return 0;
+}
+
+// The other side: a connect held inside its decision (in the rule lookup,
+// past the look-up of the socket) while the socket is closed twice and a
+// new socket takes its handle value.
+void RunHeldDecision(CloseStepsRun &run)
+{
+    SOCKET s = run.Router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ConnectOnThread connect = {&run, s};
+    HANDLE connecting = CreateThread(nullptr, 0, HeldConnectThread, &connect, 0, nullptr);
+    if (WaitForSingleObject(g_held.Inside, kRoundWaitMs) != WAIT_OBJECT_0) {
+        ++run.Other;
+        return;
+    }
+    run.Router.CloseSocket(s);
+    run.Router.CloseSocket(s);
+    SOCKET made = run.Router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    SetEvent(g_held.Release);
+    if (!Finished(connecting))
+        ++run.Other;
+    run.Connect(made);
+    run.Router.CloseSocket(made);
+}
+
+// --close-steps PORT: every close step, with and without a second close of
+// the same socket at once, and a decision held while a double close runs. Prints the connects that passed; the exit code
+// is 0 when none did, 1 when one did, 100 and more when the run failed.
+int RunCloseSteps(CCatalogRouter &router, WORD port)
+{
+    SOCKET first = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP); // loads the base provider
+    router.CloseSocket(first);
+    HMODULE base = GetModuleHandleA("TcpipBase.dll");
+    g_heldClose.Inside = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    g_heldClose.Release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!base || !g_heldClose.Inside || !g_heldClose.Release)
+        return 100;
+    // Procedure addresses pass through an integer.
+    g_heldClose.Close = reinterpret_cast<int(WSAAPI *)(SOCKET)>(reinterpret_cast<UINT_PTR>(
+        PatchImport(base, "closesocket", reinterpret_cast<void *>(reinterpret_cast<UINT_PTR>(HoldingClose)))));
+    if (!g_heldClose.Close)
+        return 101;
+    CloseStepsRun run = {router, {}, 0, 0};
+    run.Target.sin_family = AF_INET;
+    run.Target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    run.Target.sin_port = htons(port);
+    for (CloseStep step : {HOLD_BEFORE_CLOSE, HOLD_AFTER_CLOSE})
+        for (bool secondClose : {false, true})
+            run.Run(step, secondClose);
+    HMODULE provider = GetModuleHandleA("QFW.DLL");
+    g_held.Inside = g_heldClose.Inside;
+    g_held.Release = g_heldClose.Release;
+    GetModuleFileNameA(nullptr, g_held.Path, sizeof g_held.Path);
+    g_held.Copy = provider ? reinterpret_cast<CopyTextProc>(reinterpret_cast<UINT_PTR>(PatchImport(
+                                 provider, "lstrcpynA", reinterpret_cast<void *>(reinterpret_cast<UINT_PTR>(HoldingCopy)))))
+                           : nullptr;
+    if (!g_held.Copy)
+        return 103;
+    RunHeldDecision(run);
+    printf("passed=%d other=%d\n", run.Passed, run.Other);
+    fflush(stdout);
+    if (run.Other)
+        return 102;
+    return run.Passed ? 1 : 0;
+}
+
 // --unseen-receive 0 event|port: a datagram socket bound to a port of the
 // system's choice, which needs no decision to be bound, posts an overlapped
 // receive that completes through an event or through a completion port,
@@ -384,6 +572,8 @@ int RunChild(int argc, char **argv)
         return RunHeld(router, port, argv[3]);
     if (strcmp(argv[1], kDoubleCloseSwitch) == 0)
         return RunDoubleClose(router, port, atoi(argv[3]));
+    if (strcmp(argv[1], kCloseStepsSwitch) == 0)
+        return RunCloseSteps(router, port);
     if (strcmp(argv[1], kUnseenReceiveSwitch) == 0)
         return RunUnseenReceive(router, strcmp(argv[3], "port") == 0);
     if (strcmp(argv[1], kStressForSwitch) == 0)
@@ -778,6 +968,19 @@ TEST_F(ProviderLifetime, AReceiveCompletingUnseenIsDecidedByTheRule)
     }
 }
 
+// A close held at each of its steps, alone or with a second close of the
+// same socket at once, never lets a decision that meets it pass: connects
+// on the socket being closed, and on a new socket that gets its handle value
+// meanwhile, are refused by the rule or as calls on a closed socket.
+TEST_F(ProviderLifetime, EachStepOfACloseRefusesTheDecisionsThatMeetIt)
+{
+    StartConsole();
+    std::string output;
+    std::string arguments = std::string(kCloseStepsSwitch) + " " + std::to_string(m_listener.Port()) + " x";
+    EXPECT_EQ(0, RunProgram(TestProgramPath(), arguments, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("passed=0 other=0")) << output;
+}
+
 // Answers every question in the connection table with a deny, on a thread
 // of its own, as the program page would, and counts them.
 class CAnsweringPage {
@@ -977,6 +1180,7 @@ int main(int argc, char **argv)
 {
     if (argc >= 4 && (strcmp(argv[1], kRoundsSwitch) == 0 || strcmp(argv[1], kHeldSwitch) == 0 ||
                       strcmp(argv[1], kDoubleCloseSwitch) == 0 || strcmp(argv[1], kUnseenReceiveSwitch) == 0 ||
+                      strcmp(argv[1], kCloseStepsSwitch) == 0 ||
                       (argc >= 5 && (strcmp(argv[1], kStressSwitch) == 0 || strcmp(argv[1], kStressForSwitch) == 0))))
         return RunChild(argc, argv);
     testing::InitGoogleTest(&argc, argv);
