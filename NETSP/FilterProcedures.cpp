@@ -120,7 +120,9 @@ void CALLBACK RecvCompletionHook(DWORD error, DWORD transferred, LPWSAOVERLAPPED
                            ? filter.OnRecvFrom(pending.Socket, pending.From, pending.FromLength,
                                                pending.FirstBuffer, transferred)
                            : filter.OnRecv(pending.Socket, pending.FirstBuffer, transferred);
-        if (verdict != ACTION_PASS) {
+        // A receive that the close of its socket ended keeps the error it
+        // ended with; one that a refusal ends gets the refusal's.
+        if (verdict != ACTION_PASS && !(verdict == VERDICT_CLOSING && error != 0)) {
             int refusal = 0;
             Refuse(pending.Socket, verdict, WSAECONNABORTED, &refusal);
             error = refusal;

@@ -36,6 +36,7 @@ enum ChildFailure {
     CHILD_ROUTINE_RAN_AGAIN,
     CHILD_WRONG_RESULT,
     CHILD_PROVIDER_STAYS,
+    CHILD_NO_PLAIN_ABORT,
 };
 
 struct Completion {
@@ -116,6 +117,36 @@ bool WaitAlertablyFor(Condition condition)
     return true;
 }
 
+// The error with which the process's own Winsock ends a receive whose
+// socket is closed, or 0 when the routine never ran.
+DWORD PlainAbortError(bool datagram)
+{
+    SOCKET s = socket(AF_INET, datagram ? SOCK_DGRAM : SOCK_STREAM, 0);
+    SOCKET peer = INVALID_SOCKET;
+    sockaddr_in address = Loopback();
+    int length = sizeof address;
+    if (datagram) {
+        bind(s, Name(address), sizeof address);
+    } else {
+        SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        bind(listener, Name(address), sizeof address);
+        listen(listener, 1);
+        getsockname(listener, Name(address), &length);
+        connect(s, Name(address), sizeof address);
+        peer = accept(listener, nullptr, nullptr);
+        closesocket(listener);
+    }
+    static char data[16];
+    WSABUF buffer = {sizeof data, data};
+    DWORD flags = 0;
+    static Completion plain;
+    WSARecv(s, &buffer, 1, nullptr, &flags, &plain.Overlapped, Completed);
+    closesocket(s);
+    WaitAlertablyFor([] { return plain.Calls > 0; });
+    closesocket(peer);
+    return plain.Calls ? plain.Error : 0;
+}
+
 // --receive-across-unload stream|datagram close|open
 int RunChild(bool datagram, bool closeFirst)
 {
@@ -123,6 +154,9 @@ int RunChild(bool datagram, bool closeFirst)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
+    const DWORD abortError = closeFirst ? PlainAbortError(datagram) : 0;
+    if (closeFirst && abortError == 0)
+        return CHILD_NO_PLAIN_ABORT;
     CCatalogRouter *router = new CCatalogRouter;
     if (!router->Load())
         return CHILD_NO_CATALOG;
@@ -161,9 +195,12 @@ int RunChild(bool datagram, bool closeFirst)
     if (completion.Calls != 1)
         return CHILD_ROUTINE_RAN_AGAIN;
     const bool received = completion.Error == 0 && completion.Transferred == 4 && memcmp(data, kPayload, 4) == 0;
-    const bool aborted = completion.Error != 0 && completion.Transferred == 0;
-    if (closeFirst ? !aborted : !received)
+    // The close ended the receive: the routine hears so, as without the provider.
+    const bool aborted = completion.Error == abortError && completion.Transferred == 0;
+    if (closeFirst ? !aborted : !received) {
+        printf("error=%lu transferred=%lu\n", completion.Error, completion.Transferred);
         return CHILD_WRONG_RESULT;
+    }
     if (!WaitAlertablyFor([] { return GetModuleHandleA("QFW.DLL") == nullptr; }))
         return CHILD_PROVIDER_STAYS;
     closesocket(pair.Peer);
@@ -187,7 +224,8 @@ protected:
 };
 
 // No console runs, so every call passes: the routine must see the data the
-// peer sent after the unload, or the abort of the socket closed before it.
+// peer sent after the unload, or the abort of the receive by the close of its
+// socket before it.
 TEST_F(ReceiveAcrossUnload, EachRoutineRunsOnceAndTheProgramLives)
 {
     for (const char *kind : {"stream", "datagram"}) {
