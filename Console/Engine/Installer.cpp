@@ -292,6 +292,7 @@ void CInstaller::FindBaseLibraries()
     RegCloseKey(catalog);
 }
 
+// Whether the library is known already as one of the provider's.
 bool CInstaller::IsBaseLibrary(const GUID &provider, LPCSTR path) const
 {
     for (const BaseLibrary &base : m_baseLibraries)
