@@ -4,9 +4,9 @@
 //
 // Every catalog entry of a base TCP/IP provider is made to load QFW.DLL; the
 // library it named before is saved under the provider's key, from which the
-// provider learns where to chain each entry. A library goes back into an entry, or
-// is saved for an entry that names QFW.DLL already, only once it has started
-// as the entry's base provider (ProviderProbe.h).
+// provider learns where to chain each entry. A library goes back into an
+// entry, or is saved for an entry that names QFW.DLL already, only once it
+// has started as the entry's base provider (ProviderProbe.h).
 #pragma once
 
 #include <windows.h>
