@@ -85,14 +85,19 @@ void CSocketFilter::OnSocket(SOCKET s, int af, int type, int protocol)
     if (af == AF_INET)
         Track(s, ProtocolKindOf(type, protocol));
     else
-        m_own.Forget(s);
+        m_own.AddUnfiltered(s);
 }
 
+// Every socket made or accepted through the provider has an entry, so a
+// value without one names no socket the provider knows: the value of a
+// closed socket that a new one has got before its entry is made, or a
+// socket whose entry could not be made. Its call is refused as one on a
+// closed socket, never passed as a socket of another family.
 bool CSocketFilter::Decidable(const OwnSocketRef &own, BYTE &verdict)
 {
-    if (own && !own->BeingClosed())
+    if (own && !own->BeingClosed() && !own->Unfiltered)
         return true;
-    verdict = own ? VERDICT_CLOSING : BYTE(ACTION_PASS);
+    verdict = own && !own->BeingClosed() ? BYTE(ACTION_PASS) : VERDICT_CLOSING;
     return false;
 }
 
@@ -171,12 +176,13 @@ BYTE CSocketFilter::OnConnect(SOCKET s, const sockaddr *name, int namelen)
 // The accepted socket's record names the local service port as its remote
 // port, so that an inbound connection is known by the service it reached.
 // The accepted socket is a socket of its own: filtered whenever it is an
-// IPv4 one, whether the listener is still known (another thread may be
-// closing it, or have closed it by now) or not.
+// IPv4 one, whether the listener is still known as one (another thread may
+// be closing it, or have closed it by now) or not.
 BYTE CSocketFilter::OnAccept(SOCKET listener, SOCKET accepted)
 {
-    if (!m_own.Find(listener) && !IsInetSocket(accepted)) {
-        m_own.Forget(accepted);
+    OwnSocketRef listening = m_own.Find(listener);
+    if ((!listening || listening->Unfiltered) && !IsInetSocket(accepted)) {
+        m_own.AddUnfiltered(accepted);
         return ACTION_PASS;
     }
     Track(accepted, PROTO_TCP);

@@ -11,10 +11,10 @@
 // it for the console (a socket that got none there, because the table is
 // full or not mapped, is decided all the same). The deciding methods return
 // ACTION_PASS for a socket of another family, VERDICT_CLOSING for a socket
-// that a close has taken (the call fails as on a closed socket, and the
-// socket is not closed again: its value may name another socket by the
-// time), and otherwise the decision: ACTION_PASS lets the call through, any
-// other value refuses it.
+// that a close has taken and for a value that names no socket the provider
+// knows (the call fails as on a closed socket, and the socket is not closed
+// again: its value may name another socket by the time), and otherwise the
+// decision: ACTION_PASS lets the call through, any other value refuses it.
 // Socket addresses are used only when they are long enough and AF_INET;
 // data is the first buffer of the call, of which the sniffers read sends
 // whole and receives as far as bytes arrived.
@@ -37,7 +37,8 @@ public:
     CSessionTable &Sessions() { return m_sessions; }
     CAclMemory &Acl() { return m_acl; }
 
-    // Registers an AF_INET socket; other families are not recorded.
+    // Registers an AF_INET socket; one of another family is known as
+    // unfiltered, and not recorded.
     void OnSocket(SOCKET s, int af, int type, int protocol);
 
     // A close, in two steps around the next provider's: from the first on,
