@@ -35,6 +35,7 @@ const char kWatchTempSwitch[] = "--watch-temp";
 const char kDoubleCloseSwitch[] = "--double-close";
 const char kUnseenReceiveSwitch[] = "--unseen-receive";
 const char kCloseStepsSwitch[] = "--close-steps";
+const char kUnknownValueSwitch[] = "--unknown-value";
 const DWORD kRoundWaitMs = 60000;
 
 // ---------------------------------------------------------------------------
@@ -509,6 +510,198 @@ int RunCloseSteps(CCatalogRouter &router, WORD port)
     return run.Passed ? 1 : 0;
 }
 
+// A thread stopped at one point of a call, once, until the test lets it go
+// on: the point is reached by the thread armed for it.
+struct HoldPoint {
+    volatile DWORD ArmedThread;
+    HANDLE Inside;
+    HANDLE Release;
+
+    void Arm() { ArmedThread = GetCurrentThreadId(); }
+    void Reached()
+    {
+        if (GetCurrentThreadId() != ArmedThread)
+            return;
+        ArmedThread = 0;
+        SetEvent(Inside);
+        WaitForSingleObject(Release, kRoundWaitMs);
+    }
+};
+
+// The provider's first lock taken in a call is that of its list of sockets,
+// as the call looks its socket up: a thread armed for it stops there, past
+// the router, before the provider has looked.
+typedef void(WINAPI *EnterLockProc)(LPCRITICAL_SECTION);
+EnterLockProc g_enterLock;
+HoldPoint g_heldLookup;
+
+void WINAPI HoldingEnterLock(LPCRITICAL_SECTION lock)
+{
+    g_heldLookup.Reached();
+    g_enterLock(lock);
+}
+
+// The base provider has made a socket with the value watched for (the
+// socket exists and the value is its), and the provider has not yet heard
+// of it: the thread armed for it stops there.
+typedef SOCKET(WSAAPI *MakeSocketProc)(int, int, int, LPWSAPROTOCOL_INFOW, GROUP, DWORD);
+MakeSocketProc g_makeSocket;
+HoldPoint g_heldMaking;
+volatile SOCKET g_watchedValue = INVALID_SOCKET;
+
+SOCKET WSAAPI HoldingMakeSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW info, GROUP group, DWORD flags)
+{
+    const SOCKET s = g_makeSocket(af, type, protocol, info, group, flags);
+    if (s != INVALID_SOCKET && s == g_watchedValue)
+        g_heldMaking.Reached();
+    return s;
+}
+
+// The provider's allocations fail once for the thread armed for it: the
+// first is the entry of the socket that the thread makes.
+typedef void *(__cdecl *AllocateProc)(size_t);
+AllocateProc g_allocate;
+volatile DWORD g_failAllocationFor;
+
+void *__cdecl FailingAllocate(size_t size)
+{
+    if (GetCurrentThreadId() == g_failAllocationFor) {
+        g_failAllocationFor = 0;
+        return nullptr;
+    }
+    return g_allocate(size);
+}
+
+// A connect of a program thread that still holds a socket's value, held
+// where the provider looks the value up.
+DWORD WINAPI StaleConnectThread(LPVOID parameter)
+{
+    ConnectOnThread &connect = *static_cast<ConnectOnThread *>(parameter);
+    g_heldLookup.Arm();
+    connect.Run->Connect(connect.Socket);
+    return 0;
+}
+
+// Sockets made until one gets the watched value, the making of that one
+// held before the provider hears of it. The others stay open meanwhile, so
+// that the value comes round.
+struct MakingUntilValue {
+    CCatalogRouter *Router;
+    std::vector<SOCKET> Made;
+};
+
+DWORD WINAPI MakingThread(LPVOID parameter)
+{
+    MakingUntilValue &making = *static_cast<MakingUntilValue *>(parameter);
+    g_heldMaking.Arm();
+    for (int i = 0; i < 64; ++i) {
+        const SOCKET s = making.Router->Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        making.Made.push_back(s);
+        if (s == g_watchedValue)
+            break;
+    }
+    g_heldMaking.ArmedThread = 0;
+    return 0;
+}
+
+// One round: a socket, made with its entry or with the provider's
+// allocation of it failing, is connected (refused); a thread's connect on it
+// is held at the provider's look-up while the socket is closed and a new
+// socket gets the value, held in its turn between the base provider's
+// making and the provider's entry. The held connect then looks the value up:
+// it must be refused, as must every connect on the new socket. missed counts
+// rounds where no new socket got the value.
+void RunUnknownValueRound(CloseStepsRun &run, bool entryFails, int &missed)
+{
+    if (entryFails)
+        g_failAllocationFor = GetCurrentThreadId();
+    const SOCKET s = run.Router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (g_failAllocationFor || s == INVALID_SOCKET) {
+        g_failAllocationFor = 0;
+        ++run.Other;
+        return;
+    }
+    const int passedBefore = run.Passed;
+    run.Connect(s);
+    printf("%s, its own connect: passed=%d\n", entryFails ? "no entry" : "an entry", run.Passed - passedBefore);
+    ConnectOnThread stale = {&run, s};
+    HANDLE connecting = CreateThread(nullptr, 0, StaleConnectThread, &stale, 0, nullptr);
+    if (WaitForSingleObject(g_heldLookup.Inside, kRoundWaitMs) != WAIT_OBJECT_0) {
+        ++run.Other;
+        return;
+    }
+    // The maker's thread is made first: its handle would take the value.
+    MakingUntilValue making = {&run.Router, {}};
+    HANDLE maker = CreateThread(nullptr, 0, MakingThread, &making, CREATE_SUSPENDED, nullptr);
+    run.Router.CloseSocket(s);
+    g_watchedValue = s;
+    ResumeThread(maker);
+    HANDLE either[2] = {g_heldMaking.Inside, maker};
+    if (WaitForMultipleObjects(2, either, FALSE, kRoundWaitMs) != WAIT_OBJECT_0)
+        ++missed;
+    const int passedHeld = run.Passed;
+    SetEvent(g_heldLookup.Release);
+    if (!Finished(connecting))
+        ++run.Other;
+    printf("%s, the held connect: passed=%d\n", entryFails ? "no entry" : "an entry", run.Passed - passedHeld);
+    SetEvent(g_heldMaking.Release);
+    if (!Finished(maker))
+        ++run.Other;
+    g_watchedValue = INVALID_SOCKET;
+    for (SOCKET made : making.Made) {
+        run.Connect(made);
+        run.Router.CloseSocket(made);
+    }
+}
+
+// Puts hook in place of the module's import of the name, keeping the
+// function replaced; false when the module imports no such function.
+template <typename Procedure>
+bool Hook(HMODULE module, const char *name, Procedure hook, Procedure &replaced)
+{
+    // Procedure addresses pass through an integer.
+    replaced = reinterpret_cast<Procedure>(reinterpret_cast<UINT_PTR>(
+        PatchImport(module, name, reinterpret_cast<void *>(reinterpret_cast<UINT_PTR>(hook)))));
+    return replaced != nullptr;
+}
+
+// --unknown-value PORT: a connect looks a socket's value up while a new
+// socket has the value and the provider has not heard of it yet, the value
+// having named before a socket whose entry could not be made, and one that
+// had an entry. Prints the connects that passed; the exit code is 0 when
+// none did, 1 when one did, 100 and more when the run failed.
+int RunUnknownValue(CCatalogRouter &router, WORD port)
+{
+    // Loads the providers, and stays open: the socket whose entry fails is
+    // the first of the run that closes, so its value was never a socket's.
+    SOCKET first = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    HMODULE base = GetModuleHandleA("TcpipBase.dll");
+    HMODULE provider = GetModuleHandleA("QFW.DLL");
+    for (HoldPoint *point : {&g_heldLookup, &g_heldMaking}) {
+        point->Inside = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        point->Release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (!point->Inside || !point->Release)
+            return 100;
+    }
+    if (!base || !provider || !Hook(base, "WSASocketW", &HoldingMakeSocket, g_makeSocket) ||
+        !Hook(provider, "EnterCriticalSection", &HoldingEnterLock, g_enterLock) ||
+        !Hook(provider, "malloc", &FailingAllocate, g_allocate))
+        return 101;
+    CloseStepsRun run = {router, {}, 0, 0};
+    run.Target.sin_family = AF_INET;
+    run.Target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    run.Target.sin_port = htons(port);
+    int missed = 0;
+    for (bool entryFails : {true, false})
+        RunUnknownValueRound(run, entryFails, missed);
+    router.CloseSocket(first);
+    printf("passed=%d other=%d missed=%d\n", run.Passed, run.Other, missed);
+    fflush(stdout);
+    if (run.Other || missed)
+        return 102;
+    return run.Passed ? 1 : 0;
+}
+
 // --unseen-receive 0 event|port: a datagram socket bound to a port of the
 // system's choice, which needs no decision to be bound, posts an overlapped
 // receive that completes through an event or through a completion port,
@@ -574,6 +767,8 @@ int RunChild(int argc, char **argv)
         return RunDoubleClose(router, port, atoi(argv[3]));
     if (strcmp(argv[1], kCloseStepsSwitch) == 0)
         return RunCloseSteps(router, port);
+    if (strcmp(argv[1], kUnknownValueSwitch) == 0)
+        return RunUnknownValue(router, port);
     if (strcmp(argv[1], kUnseenReceiveSwitch) == 0)
         return RunUnseenReceive(router, strcmp(argv[3], "port") == 0);
     if (strcmp(argv[1], kStressForSwitch) == 0)
@@ -981,6 +1176,21 @@ TEST_F(ProviderLifetime, EachStepOfACloseRefusesTheDecisionsThatMeetIt)
     EXPECT_NE(std::string::npos, output.find("passed=0 other=0")) << output;
 }
 
+// A connect on a value whose socket was closed, made by a thread that still
+// holds the value, looks it up just as a new socket has got it from the base
+// provider and before the provider has heard of the new socket: refused,
+// whether the closed socket had an entry, or the provider could not make
+// one (then its own connects are refused too). A value that names no socket
+// the provider knows is never passed as an unknown socket.
+TEST_F(ProviderLifetime, AValueTheProviderHasNoEntryForIsNeverPassed)
+{
+    StartConsole();
+    std::string output;
+    std::string arguments = std::string(kUnknownValueSwitch) + " " + std::to_string(m_listener.Port()) + " x";
+    EXPECT_EQ(0, RunProgram(TestProgramPath(), arguments, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("passed=0 other=0 missed=0")) << output;
+}
+
 // Answers every question in the connection table with a deny, on a thread
 // of its own, as the program page would, and counts them.
 class CAnsweringPage {
@@ -1180,7 +1390,7 @@ int main(int argc, char **argv)
 {
     if (argc >= 4 && (strcmp(argv[1], kRoundsSwitch) == 0 || strcmp(argv[1], kHeldSwitch) == 0 ||
                       strcmp(argv[1], kDoubleCloseSwitch) == 0 || strcmp(argv[1], kUnseenReceiveSwitch) == 0 ||
-                      strcmp(argv[1], kCloseStepsSwitch) == 0 ||
+                      strcmp(argv[1], kCloseStepsSwitch) == 0 || strcmp(argv[1], kUnknownValueSwitch) == 0 ||
                       (argc >= 5 && (strcmp(argv[1], kStressSwitch) == 0 || strcmp(argv[1], kStressForSwitch) == 0))))
         return RunChild(argc, argv);
     testing::InitGoogleTest(&argc, argv);
