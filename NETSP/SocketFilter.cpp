@@ -61,22 +61,23 @@ BYTE CSocketFilter::Decide(OwnSocket &own)
     return BYTE(m_acl.Evaluate(own.Record, shared));
 }
 
-// The own record starts as the shared one does, or alone when the table
-// has no record for the socket. Every live record of the process has an
-// entry here, so the table is looked through only for a free record; the
-// record of a socket whose close is returning is closed by that close.
+// The own record starts as the shared one was made, and is never copied
+// from it: a decision on the entry of a closed socket with the same value
+// may still be writing its verdict into the record this socket has just
+// claimed. Every live record of the process has an entry here, so the
+// table is looked through only for a free record; the record of a socket
+// whose close is returning is closed by that close.
 void CSocketFilter::Track(SOCKET s, BYTE kind)
 {
     OwnSocketRef previous = m_own.Find(s);
     int index = previous && !previous->BeingClosed() && m_sessions.OwnedRecord(previous->SharedIndex, s)
                     ? int(SESSION_ERR_EXISTS)
                     : m_sessions.RegisterUnrecorded(s, kind, ProcessProgramPath());
+    if (index < 0)
+        index = -1;
     SessionRecord record = {};
-    if (SessionRecord *shared = m_sessions.GetRecord(index))
-        record = *shared;
-    else
-        CSessionTable::Initialise(record, -1, s, kind, ProcessProgramPath());
-    m_own.Add(s, index < 0 ? -1 : index, record);
+    CSessionTable::Initialise(record, index, s, kind, ProcessProgramPath());
+    m_own.Add(s, index, record);
 }
 
 // A socket of another family may have the value of a closed one.
@@ -278,7 +279,7 @@ BYTE CSocketFilter::OnUnseenRecv(SOCKET s)
 
 void CSocketFilter::CountSent(const OwnSocketRef &entry, DWORD count)
 {
-    if (!entry)
+    if (!entry || entry->Unfiltered)
         return;
     CSessionTable::AddTraffic(entry->Record, DIR_UNKNOWN, nullptr, static_cast<int>(count), true,
                               entry->MayHaveName);

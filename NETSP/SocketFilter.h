@@ -69,7 +69,8 @@ public:
     // result): decided before it is posted, a datagram socket that has no
     // direction yet as a served one, as it is when bound to a port.
     BYTE OnUnseenRecv(SOCKET s);
-    // Adds what the next provider reports as sent to the socket's record.
+    // Adds what the next provider reports as sent to the socket's record;
+    // a socket of another family has none.
     void CountSent(const OwnSocketRef &entry, DWORD count);
 
     void SetWorkMode(BYTE mode) { m_acl.SetWorkMode(mode); }
