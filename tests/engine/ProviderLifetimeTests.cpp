@@ -36,6 +36,7 @@ const char kDoubleCloseSwitch[] = "--double-close";
 const char kUnseenReceiveSwitch[] = "--unseen-receive";
 const char kCloseStepsSwitch[] = "--close-steps";
 const char kUnknownValueSwitch[] = "--unknown-value";
+const char kStalePublishSwitch[] = "--stale-publish";
 const DWORD kRoundWaitMs = 60000;
 
 // ---------------------------------------------------------------------------
@@ -549,11 +550,13 @@ MakeSocketProc g_makeSocket;
 HoldPoint g_heldMaking;
 volatile SOCKET g_watchedValue = INVALID_SOCKET;
 
+void (*g_onWatchedValue)() = [] { g_heldMaking.Reached(); };
+
 SOCKET WSAAPI HoldingMakeSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW info, GROUP group, DWORD flags)
 {
     const SOCKET s = g_makeSocket(af, type, protocol, info, group, flags);
-    if (s != INVALID_SOCKET && s == g_watchedValue)
-        g_heldMaking.Reached();
+    if (s != INVALID_SOCKET && s == g_watchedValue && GetCurrentThreadId() == g_heldMaking.ArmedThread)
+        g_onWatchedValue();
     return s;
 }
 
@@ -702,6 +705,114 @@ int RunUnknownValue(CCatalogRouter &router, WORD port)
     return run.Passed ? 1 : 0;
 }
 
+// The connection table as the console sees it.
+SessionRecord *MapSessionTable()
+{
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, SESSION_TABLE_NAME);
+    return mapping ? static_cast<SessionRecord *>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+}
+
+// The index of the live record of a socket of this process, or -1.
+int LiveRecordOf(const SessionRecord *table, SOCKET s)
+{
+    for (int i = 0; i < SESSION_RECORD_COUNT; ++i) {
+        const volatile SessionRecord &record = table[i];
+        if (record.Socket == DWORD(s) && record.ProcessId == GetCurrentProcessId() && record.State != SESSION_CLOSED)
+            return i;
+    }
+    return -1;
+}
+
+// A new socket's registration held inside its record: claimed and emptied,
+// and not yet filled (the provider's second look at the process id, as it
+// fills the record, stops it). Armed when the new socket has the watched
+// value.
+typedef DWORD(WINAPI *ProcessIdProc)();
+ProcessIdProc g_processId;
+HoldPoint g_heldRegistering;
+volatile LONG g_processIdCalls;
+
+DWORD WINAPI HoldingProcessId()
+{
+    if (GetCurrentThreadId() == g_heldRegistering.ArmedThread && InterlockedIncrement(&g_processIdCalls) == 2)
+        g_heldRegistering.Reached();
+    return g_processId();
+}
+
+// --stale-publish PORT: a connect is held inside its decision (the rule
+// lookup) while its socket is closed, its record freed as the console frees
+// a logged one, and a new socket with the same value claims the record; the
+// held decision then goes on, its verdict written into the record while the
+// new socket's registration is held between emptying it and filling it.
+// Every connect, of the held one and on the new socket, must be refused.
+// Prints the connects that passed; the exit code is 0 when none did, 1 when
+// one did, 100 and more when the run failed.
+int RunStalePublish(CCatalogRouter &router, WORD port)
+{
+    SOCKET first = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP); // loads the providers
+    HMODULE base = GetModuleHandleA("TcpipBase.dll");
+    HMODULE provider = GetModuleHandleA("QFW.DLL");
+    SessionRecord *table = MapSessionTable();
+    g_heldRegistering.Inside = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    g_heldRegistering.Release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    g_held.Inside = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    g_held.Release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    GetModuleFileNameA(nullptr, g_held.Path, sizeof g_held.Path);
+    if (!base || !provider || !table || !g_heldRegistering.Inside || !g_heldRegistering.Release || !g_held.Inside ||
+        !g_held.Release ||
+        !Hook(base, "WSASocketW", &HoldingMakeSocket, g_makeSocket) ||
+        !Hook(provider, "GetCurrentProcessId", &HoldingProcessId, g_processId) ||
+        !Hook(provider, "lstrcpynA", &HoldingCopy, g_held.Copy))
+        return 101;
+    CloseStepsRun run = {router, {}, 0, 0};
+    run.Target.sin_family = AF_INET;
+    run.Target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    run.Target.sin_port = htons(port);
+
+    const SOCKET s = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const int index = LiveRecordOf(table, s);
+    ConnectOnThread connect = {&run, s};
+    HANDLE connecting = CreateThread(nullptr, 0, HeldConnectThread, &connect, 0, nullptr);
+    if (index < 0 || WaitForSingleObject(g_held.Inside, kRoundWaitMs) != WAIT_OBJECT_0)
+        return 102;
+    MakingUntilValue making = {&router, {}};
+    HANDLE maker = CreateThread(nullptr, 0, MakingThread, &making, CREATE_SUSPENDED, nullptr);
+    router.CloseSocket(s);
+    // Freed as the console frees a record it has logged.
+    volatile SessionRecord &record = table[index];
+    record.State = SESSION_OPEN;
+    record.Decided = 0;
+    MemoryBarrier();
+    record.Socket = 0;
+    g_watchedValue = s;
+    g_onWatchedValue = [] {
+        g_processIdCalls = 0;
+        g_heldRegistering.Arm();
+    };
+    ResumeThread(maker);
+    HANDLE either[2] = {g_heldRegistering.Inside, maker};
+    int missed = WaitForMultipleObjects(2, either, FALSE, kRoundWaitMs) == WAIT_OBJECT_0 ? 0 : 1;
+    SetEvent(g_held.Release);
+    if (!Finished(connecting))
+        ++run.Other;
+    SetEvent(g_heldRegistering.Release);
+    if (!Finished(maker))
+        ++run.Other;
+    g_watchedValue = INVALID_SOCKET;
+    if (!missed && LiveRecordOf(table, s) != index)
+        missed = 1; // the new socket claimed another record
+    for (SOCKET made : making.Made) {
+        run.Connect(made);
+        run.Router.CloseSocket(made);
+    }
+    router.CloseSocket(first);
+    printf("passed=%d other=%d missed=%d\n", run.Passed, run.Other, missed);
+    fflush(stdout);
+    if (run.Other || missed)
+        return 103;
+    return run.Passed ? 1 : 0;
+}
+
 // --unseen-receive 0 event|port: a datagram socket bound to a port of the
 // system's choice, which needs no decision to be bound, posts an overlapped
 // receive that completes through an event or through a completion port,
@@ -769,6 +880,8 @@ int RunChild(int argc, char **argv)
         return RunCloseSteps(router, port);
     if (strcmp(argv[1], kUnknownValueSwitch) == 0)
         return RunUnknownValue(router, port);
+    if (strcmp(argv[1], kStalePublishSwitch) == 0)
+        return RunStalePublish(router, port);
     if (strcmp(argv[1], kUnseenReceiveSwitch) == 0)
         return RunUnseenReceive(router, strcmp(argv[3], "port") == 0);
     if (strcmp(argv[1], kStressForSwitch) == 0)
@@ -1191,6 +1304,19 @@ TEST_F(ProviderLifetime, AValueTheProviderHasNoEntryForIsNeverPassed)
     EXPECT_NE(std::string::npos, output.find("passed=0 other=0 missed=0")) << output;
 }
 
+// A decision held while its socket is closed, its record freed by the
+// console and claimed by a new socket of the same value, writes its verdict
+// into that record as the new socket fills it: neither the held connect nor
+// any connect on the new socket passes.
+TEST_F(ProviderLifetime, ADecisionOnAClosedSocketNeverDecidesTheSocketThatGetsItsRecord)
+{
+    StartConsole();
+    std::string output;
+    std::string arguments = std::string(kStalePublishSwitch) + " " + std::to_string(m_listener.Port()) + " x";
+    EXPECT_EQ(0, RunProgram(TestProgramPath(), arguments, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("passed=0 other=0 missed=0")) << output;
+}
+
 // Answers every question in the connection table with a deny, on a thread
 // of its own, as the program page would, and counts them.
 class CAnsweringPage {
@@ -1391,6 +1517,7 @@ int main(int argc, char **argv)
     if (argc >= 4 && (strcmp(argv[1], kRoundsSwitch) == 0 || strcmp(argv[1], kHeldSwitch) == 0 ||
                       strcmp(argv[1], kDoubleCloseSwitch) == 0 || strcmp(argv[1], kUnseenReceiveSwitch) == 0 ||
                       strcmp(argv[1], kCloseStepsSwitch) == 0 || strcmp(argv[1], kUnknownValueSwitch) == 0 ||
+                      strcmp(argv[1], kStalePublishSwitch) == 0 ||
                       (argc >= 5 && (strcmp(argv[1], kStressSwitch) == 0 || strcmp(argv[1], kStressForSwitch) == 0))))
         return RunChild(argc, argv);
     testing::InitGoogleTest(&argc, argv);
