@@ -89,11 +89,13 @@ void CSocketFilter::OnSocket(SOCKET s, int af, int type, int protocol)
         m_own.AddUnfiltered(s);
 }
 
-// Every socket made or accepted through the provider has an entry, so a
-// value without one names no socket the provider knows: the value of a
-// closed socket that a new one has got before its entry is made, or a
-// socket whose entry could not be made. Its call is refused as one on a
-// closed socket, never passed as a socket of another family.
+// Every socket made or accepted through the provider has an entry, and
+// keeps its value known as closed once closed, so a value without one names
+// no socket the provider knows: one whose entry could not be made, or a
+// value the program never had a socket of, which the next provider may
+// have just given to a new socket whose entry is not made yet. Its call is
+// refused as one on a closed socket, never passed as a socket of another
+// family.
 bool CSocketFilter::Decidable(const OwnSocketRef &own, BYTE &verdict)
 {
     if (own && !own->BeingClosed() && !own->Unfiltered)
