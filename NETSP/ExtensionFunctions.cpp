@@ -194,14 +194,14 @@ INT Refused(SOCKET s, BYTE verdict)
     return SOCKET_ERROR;
 }
 
-// A receive-from, by the receive path of the plain calls: filtered when it
-// completes at once, or in the provider's hook when it completes through a
-// routine.
+// A receive-from, by the receive path of the plain calls: decided before
+// it is posted when it will complete unseen, filtered when it completes at
+// once, or in the provider's hook when it completes through a routine.
 INT WSAAPI OwnRecvMsg(SOCKET s, LPWSAMSG message, LPDWORD received, LPWSAOVERLAPPED overlapped,
                       LPWSAOVERLAPPED_COMPLETION_ROUTINE completion)
 {
     CSocketFilter &filter = SocketFilter();
-    BYTE verdict = filter.SettleAccept(s);
+    BYTE verdict = DecideBeforeRecv(s, overlapped, completion);
     if (verdict != ACTION_PASS)
         return Refused(s, verdict);
     LPFN_WSARECVMSG next = Next<LPFN_WSARECVMSG>(RECV_MSG);

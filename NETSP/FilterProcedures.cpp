@@ -3,6 +3,7 @@
 #include "ExtensionFunctions.h"
 #include "NextProvider.h"
 #include "PendingRecvList.h"
+#include "ProviderHold.h"
 #include "ReadableMemory.h"
 #include "SocketFilter.h"
 
@@ -110,54 +111,81 @@ namespace {
 // Filters an overlapped receive as it completes, then hands the completion
 // on to the application's routine. The entry is taken out of the list
 // before the routine runs, so a receive that the routine posts again with
-// the same OVERLAPPED keeps its own entry.
+// the same OVERLAPPED keeps its own entry. Each hooked receive holds the
+// library loaded until its hook has run (ProviderHold.h): the process may
+// have cleaned up, and Winsock unloaded the provider, while it was pending.
 void CALLBACK RecvCompletionHook(DWORD error, DWORD transferred, LPWSAOVERLAPPED overlapped, DWORD flags)
 {
     PendingRecv pending;
-    if (!PendingRecvs().Take(overlapped, pending))
-        return;
-    CSocketFilter &filter = SocketFilter();
-    BYTE verdict = pending.IsRecvFrom
-                       ? filter.OnRecvFrom(pending.Socket, pending.From, pending.FromLength, pending.FirstBuffer,
-                                           transferred)
-                       : filter.OnRecv(pending.Socket, pending.FirstBuffer, transferred);
-    if (verdict != ACTION_PASS) {
-        int refusal = 0;
-        Refuse(pending.Socket, verdict, WSAECONNABORTED, &refusal);
-        error = refusal;
+    if (PendingRecvs().Take(overlapped, pending)) {
+        CSocketFilter &filter = SocketFilter();
+        BYTE verdict = pending.IsRecvFrom
+                           ? filter.OnRecvFrom(pending.Socket, pending.From, pending.FromLength,
+                                               pending.FirstBuffer, transferred)
+                           : filter.OnRecv(pending.Socket, pending.FirstBuffer, transferred);
+        // A receive that the close of its socket ended keeps the error it
+        // ended with; one that a refusal ends gets the refusal's.
+        if (verdict != ACTION_PASS && !(verdict == VERDICT_CLOSING && error != 0)) {
+            int refusal = 0;
+            Refuse(pending.Socket, verdict, WSAECONNABORTED, &refusal);
+            error = refusal;
+        }
+        if (pending.Completion)
+            pending.Completion(error, transferred, overlapped, flags);
     }
-    if (pending.Completion)
-        pending.Completion(error, transferred, overlapped, flags);
+    ReleaseHoldAfterRoutine();
 }
 
 } // namespace
 
+// Puts the hook in place of the application's routine when the receive is
+// overlapped with a routine; the routine to pass to the next provider. A
+// receive that cannot be hooked keeps the application's routine.
 LPWSAOVERLAPPED_COMPLETION_ROUTINE HookRecv(const PendingRecv &pending)
 {
-    if (!pending.Overlapped || !pending.Completion || !PendingRecvs().Add(pending))
+    if (!pending.Overlapped || !pending.Completion || !HoldProvider())
         return pending.Completion;
+    if (!PendingRecvs().Add(pending)) {
+        ReleaseHold();
+        return pending.Completion;
+    }
     return RecvCompletionHook;
 }
 
+// A hooked receive that failed at once never completes: its entry and its
+// hold go.
 void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno)
 {
     PendingRecv unused;
-    if (result == SOCKET_ERROR && *lpErrno != WSA_IO_PENDING)
+    if (result == SOCKET_ERROR && *lpErrno != WSA_IO_PENDING) {
         PendingRecvs().Take(overlapped, unused);
+        ReleaseHold();
+    }
+}
+
+// A socket whose accept (AcceptEx) is still to be decided is decided
+// first; an overlapped receive without a routine of the application's
+// completes where the filter never sees it, so it is decided now.
+BYTE DecideBeforeRecv(SOCKET s, LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion)
+{
+    BYTE verdict = SocketFilter().SettleAccept(s);
+    if (verdict == ACTION_PASS && overlapped && !completion)
+        verdict = SocketFilter().OnUnseenRecv(s);
+    return verdict;
 }
 
 namespace {
 
-// A receive that fails or is still pending passes unfiltered; one that
-// completes through the hook is filtered there. A socket whose accept is
-// still to be decided (AcceptEx) is decided before it receives anything.
+// A receive that completes at once is filtered on return, one that
+// completes through the hook is filtered there, and one that completes
+// unseen is decided before it is posted; one that fails passes.
 int WSPAPI FilterRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received, LPDWORD flags,
                       LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion,
                       LPWSATHREADID thread, LPINT lpErrno)
 {
-    BYTE accept = SocketFilter().SettleAccept(s);
-    if (accept != ACTION_PASS)
-        return Refuse(s, accept, WSAECONNABORTED, lpErrno);
+    BYTE before = DecideBeforeRecv(s, overlapped, completion);
+    if (before != ACTION_PASS)
+        return Refuse(s, before, WSAECONNABORTED, lpErrno);
     PendingRecv pending = {s, FirstBuffer(buffers, count), count, received, flags, overlapped, completion,
                            nullptr, nullptr, 0};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);
@@ -177,9 +205,9 @@ int WSPAPI FilterRecvFrom(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD recei
                           sockaddr *from, LPINT fromlen, LPWSAOVERLAPPED overlapped,
                           LPWSAOVERLAPPED_COMPLETION_ROUTINE completion, LPWSATHREADID thread, LPINT lpErrno)
 {
-    BYTE accept = SocketFilter().SettleAccept(s);
-    if (accept != ACTION_PASS)
-        return Refuse(s, accept, WSAECONNABORTED, lpErrno);
+    BYTE before = DecideBeforeRecv(s, overlapped, completion);
+    if (before != ACTION_PASS)
+        return Refuse(s, before, WSAECONNABORTED, lpErrno);
     PendingRecv pending = {s, FirstBuffer(buffers, count), count, received, flags, overlapped, completion,
                            from, fromlen, 1};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);

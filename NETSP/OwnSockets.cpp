@@ -31,19 +31,36 @@ COwnSockets::~COwnSockets()
     DeleteCriticalSection(&m_lock);
 }
 
-// A socket call must never fail for the provider's own bookkeeping: without
-// memory the socket simply has no entry.
 OwnSocketRef COwnSockets::Add(SOCKET s, int sharedIndex, const SessionRecord &record)
+{
+    return List(s, sharedIndex, record, false);
+}
+
+OwnSocketRef COwnSockets::AddUnfiltered(SOCKET s)
+{
+    return List(s, -1, SessionRecord(), true);
+}
+
+// A socket call must never fail for the provider's own bookkeeping: without
+// memory the socket has no entry, and its value is known as closed (or not
+// at all), so that its calls are refused rather than decided on an entry
+// that its value had before.
+OwnSocketRef COwnSockets::List(SOCKET s, int sharedIndex, const SessionRecord &record, bool unfiltered)
 {
     try {
         OwnSocketRef entry = std::make_shared<OwnSocket>();
         entry->Socket = s;
         entry->SharedIndex = sharedIndex;
         entry->Record = record;
+        entry->Unfiltered = unfiltered;
         CHold hold(m_lock);
         m_sockets[s] = entry;
         return entry;
     } catch (const std::bad_alloc &) {
+        CHold hold(m_lock);
+        auto found = m_sockets.find(s);
+        if (found != m_sockets.end())
+            found->second = Closed();
         return nullptr;
     }
 }
@@ -53,12 +70,6 @@ OwnSocketRef COwnSockets::Find(SOCKET s)
     CHold hold(m_lock);
     auto found = m_sockets.find(s);
     return found == m_sockets.end() ? nullptr : found->second;
-}
-
-void COwnSockets::Forget(SOCKET s)
-{
-    CHold hold(m_lock);
-    m_sockets.erase(s);
 }
 
 OwnSocketRef COwnSockets::BeginClose(SOCKET s)

@@ -16,6 +16,9 @@
 // value stays known as closed until a new socket gets it: the next provider
 // may hand it out again before the new socket's entry is made, and a call
 // of a thread that still holds the old value must not pass in that moment.
+//
+// A socket of a family that is not filtered has an entry too, marked so:
+// its value is then known as closed once it is closed, like any other.
 #pragma once
 
 #include <winsock2.h>
@@ -36,6 +39,8 @@ struct OwnSocket {
     // anything else is (AcceptEx may complete where the provider never
     // sees it). Cleared once the decision is stored.
     volatile bool AcceptPending = false;
+    // Of a family that is not filtered: its calls pass undecided.
+    bool Unfiltered = false;
     // Closes of the socket under way; it stays raised once one succeeded.
     // Changed by interlocked steps under the list's lock; an aligned read
     // of it is whole.
@@ -54,14 +59,15 @@ public:
     COwnSockets &operator=(const COwnSockets &) = delete;
 
     // A new entry for the socket, replacing one that its handle value had
-    // before; null when there is no memory for it.
+    // before; null when there is no memory for it, the value then known as
+    // closed.
     OwnSocketRef Add(SOCKET s, int sharedIndex, const SessionRecord &record);
+    // The same for a socket of a family that is not filtered.
+    OwnSocketRef AddUnfiltered(SOCKET s);
     // The socket's entry; for a value whose socket was closed, the entry
     // that stands for every closed socket (being closed for good); null for
     // a value that names no socket of the list.
     OwnSocketRef Find(SOCKET s);
-    // Forgets a value that a socket outside the list has now.
-    void Forget(SOCKET s);
     // Marks the socket's entry as being closed; the entry, or null for a
     // value whose socket is closed or not in the list.
     OwnSocketRef BeginClose(SOCKET s);
@@ -78,6 +84,8 @@ private:
     // its own, and handed out without owning it.
     OwnSocket m_closed;
     OwnSocketRef Closed() { return OwnSocketRef(OwnSocketRef(), &m_closed); }
+    // Add's and AddUnfiltered's work.
+    OwnSocketRef List(SOCKET s, int sharedIndex, const SessionRecord &record, bool unfiltered);
 
     CRITICAL_SECTION m_lock;
     std::unordered_map<SOCKET, OwnSocketRef> m_sockets;

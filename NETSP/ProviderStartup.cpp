@@ -3,21 +3,11 @@
 #include "AclMemory.h"
 #include "FilterProcedures.h"
 #include "NextProvider.h"
+#include "ProviderHold.h"
 #include "ProviderProcess.h"
 #include "SocketFilter.h"
 
 namespace {
-
-// Any object of this library tells which module it is.
-const char g_inThisLibrary = 0;
-
-HMODULE ThisLibrary()
-{
-    HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       &g_inThisLibrary, &self);
-    return self;
-}
 
 // The next provider's entry, loaded again at every call and never freed.
 // A path that leads back to this library would make the call recurse.

@@ -72,22 +72,23 @@ BYTE CSocketFilter::Decide(OwnSocket &own)
     return verdict;
 }
 
-// The own record starts as the shared one does, or alone when the table
-// has no record for the socket. Every live record of the process has an
-// entry here, so the table is looked through only for a free record; the
-// record of a socket whose close is returning is closed by that close.
+// The own record starts as the shared one was made, and is never copied
+// from it: a decision on the entry of a closed socket with the same value
+// may still be writing its verdict into the record this socket has just
+// claimed. Every live record of the process has an entry here, so the
+// table is looked through only for a free record; the record of a socket
+// whose close is returning is closed by that close.
 void CSocketFilter::Track(SOCKET s, BYTE kind, bool familyUnknown)
 {
     OwnSocketRef previous = m_own.Find(s);
     int index = previous && !previous->BeingClosed() && m_sessions.OwnedRecord(previous->SharedIndex, s)
                     ? int(SESSION_ERR_EXISTS)
                     : m_sessions.RegisterUnrecorded(s, kind, ProcessProgramPath());
+    if (index < 0)
+        index = -1;
     SessionRecord record = {};
-    if (SessionRecord *shared = m_sessions.GetRecord(index))
-        record = *shared;
-    else
-        CSessionTable::Initialise(record, -1, s, kind, ProcessProgramPath());
-    OwnSocketRef own = m_own.Add(s, index < 0 ? -1 : index, record);
+    CSessionTable::Initialise(record, index, s, kind, ProcessProgramPath());
+    OwnSocketRef own = m_own.Add(s, index, record);
     if (own)
         own->FamilyUnknown = familyUnknown;
 }
@@ -98,14 +99,21 @@ void CSocketFilter::OnSocket(SOCKET s, int af, int type, int protocol)
     if (af == AF_INET || af == AF_UNSPEC)
         Track(s, ProtocolKindOf(type, protocol), af == AF_UNSPEC);
     else
-        m_own.Forget(s);
+        m_own.AddUnfiltered(s);
 }
 
+// Every socket made or accepted through the provider has an entry, and
+// keeps its value known as closed once closed, so a value without one names
+// no socket the provider knows: one whose entry could not be made, or a
+// value the program never had a socket of, which the next provider may
+// have just given to a new socket whose entry is not made yet. Its call is
+// refused as one on a closed socket, never passed as a socket of another
+// family.
 bool CSocketFilter::Decidable(const OwnSocketRef &own, BYTE &verdict)
 {
-    if (own && !own->BeingClosed())
+    if (own && !own->BeingClosed() && !own->Unfiltered)
         return true;
-    verdict = own ? VERDICT_CLOSING : BYTE(ACTION_PASS);
+    verdict = own && !own->BeingClosed() ? BYTE(ACTION_PASS) : VERDICT_CLOSING;
     return false;
 }
 
@@ -187,12 +195,13 @@ BYTE CSocketFilter::OnConnect(SOCKET s, const sockaddr *name, int namelen)
 // The accepted socket's record names the local service port as its remote
 // port, so that an inbound connection is known by the service it reached.
 // The accepted socket is a socket of its own: filtered whenever it is an
-// IPv4 one, whether the listener is still known (another thread may be
-// closing it, or have closed it by now) or not.
+// IPv4 one, whether the listener is still known as one (another thread may
+// be closing it, or have closed it by now) or not.
 BYTE CSocketFilter::OnAccept(SOCKET listener, SOCKET accepted)
 {
-    if (!m_own.Find(listener) && !IsInetSocket(accepted)) {
-        m_own.Forget(accepted);
+    OwnSocketRef listening = m_own.Find(listener);
+    if ((!listening || listening->Unfiltered) && !IsInetSocket(accepted)) {
+        m_own.AddUnfiltered(accepted);
         return ACTION_PASS;
     }
     Track(accepted, PROTO_TCP);
@@ -296,9 +305,20 @@ BYTE CSocketFilter::OnRecvFrom(SOCKET s, const sockaddr *from, const int *fromle
     return RecvDecision(*own, data, count);
 }
 
+BYTE CSocketFilter::OnUnseenRecv(SOCKET s)
+{
+    OwnSocketRef own = m_own.Find(s);
+    BYTE verdict;
+    if (!Decidable(own, verdict))
+        return verdict;
+    if (own->Record.Protocol == PROTO_UDP && own->Record.Direction == DIR_UNKNOWN)
+        CSessionTable::UpdateAddress(own->Record, DIR_LISTEN, 0, 0, true, own->MayHaveName);
+    return Decide(*own);
+}
+
 void CSocketFilter::CountSent(const OwnSocketRef &entry, DWORD count)
 {
-    if (!entry)
+    if (!entry || entry->Unfiltered)
         return;
     CSessionTable::AddTraffic(entry->Record, DIR_UNKNOWN, nullptr, static_cast<int>(count), true,
                               entry->MayHaveName);

@@ -11,10 +11,10 @@
 // it for the console (a socket that got none there, because the table is
 // full or not mapped, is decided all the same). The deciding methods return
 // ACTION_PASS for a socket of another family, VERDICT_CLOSING for a socket
-// that a close has taken (the call fails as on a closed socket, and the
-// socket is not closed again: its value may name another socket by the
-// time), and otherwise the decision: ACTION_PASS lets the call through, any
-// other value refuses it.
+// that a close has taken and for a value that names no socket the provider
+// knows (the call fails as on a closed socket, and the socket is not closed
+// again: its value may name another socket by the time), and otherwise the
+// decision: ACTION_PASS lets the call through, any other value refuses it.
 // Socket addresses are used only when they are long enough and AF_INET;
 // data is the first buffer of the call, of which the sniffers read sends
 // whole and receives as far as bytes arrived.
@@ -38,8 +38,8 @@ public:
     CAclMemory &Acl() { return m_acl; }
 
     // Registers an AF_INET socket, and one whose family is unknown (AF_UNSPEC
-    // here), which is decided as a socket whose peer is unknown; other
-    // families are not recorded.
+    // here), which is decided as a socket whose peer is unknown; one of
+    // another family is known as unfiltered, and not recorded.
     void OnSocket(SOCKET s, int af, int type, int protocol);
 
     // A close, in two steps around the next provider's: from the first on,
@@ -72,7 +72,13 @@ public:
     BYTE OnSendTo(SOCKET s, const sockaddr *to, int tolen, const WSABUF &data, OwnSocketRef *entry = nullptr);
     BYTE OnRecv(SOCKET s, const WSABUF &data, DWORD count);
     BYTE OnRecvFrom(SOCKET s, const sockaddr *from, const int *fromlen, const WSABUF &data, DWORD count);
-    // Adds what the next provider reports as sent to the socket's record.
+    // A receive about to be posted that will complete where the filter
+    // cannot see it (through an event, a completion port or a wait for its
+    // result): decided before it is posted, a datagram socket that has no
+    // direction yet as a served one, as it is when bound to a port.
+    BYTE OnUnseenRecv(SOCKET s);
+    // Adds what the next provider reports as sent to the socket's record;
+    // a socket of another family has none.
     void CountSent(const OwnSocketRef &entry, DWORD count);
 
     void SetWorkMode(BYTE mode) { m_acl.SetWorkMode(mode); }

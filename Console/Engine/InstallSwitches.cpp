@@ -1,9 +1,11 @@
 #include "InstallSwitches.h"
 
 #include <string.h>
+#include <string>
 
 #include "Installer.h"
 #include "PathText.h"
+#include "ProviderProbe.h"
 
 namespace {
 
@@ -37,12 +39,26 @@ void Uninstall()
     installer.TurnOnWindowsFirewall();
 }
 
+// "-fzprobe \"<argument>\"": the installer's child that tries a library's
+// start (ProviderProbe.h); it ends here, with the probe's result.
+void HandleProbeSwitch(LPCSTR commandLine)
+{
+    const size_t length = strlen(kProviderProbeSwitch);
+    if (strncmp(commandLine, kProviderProbeSwitch, length) != 0 || commandLine[length] != ' ')
+        return;
+    std::string argument = commandLine + length + 1;
+    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
+        argument = argument.substr(1, argument.size() - 2);
+    ExitProcess(ProbeBaseProvider(argument.c_str()));
+}
+
 } // namespace
 
 int HandleInstallSwitches(LPCSTR commandLine, InstallFailureReport reportFailure)
 {
     if (!commandLine)
         return 1;
+    HandleProbeSwitch(commandLine);
     if (strcmp(commandLine, kInstallSwitch) == 0) {
         Install(reportFailure);
         return 0;

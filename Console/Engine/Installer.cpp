@@ -7,6 +7,7 @@
 
 #include "OsVersion.h"
 #include "PathText.h"
+#include "ProviderProbe.h"
 
 namespace {
 
@@ -256,12 +257,13 @@ int CInstaller::PatchCatalogEntry(HKEY catalog, LPCSTR entryName, int mode, BOOL
     return result;
 }
 
-// The library each provider's base entries load without this one, from the
-// entries that name it still, or from the usable originals saved for those
-// that name this one.
+// The libraries each provider's base entries load without this one, from
+// the entries that name them still, or from the usable originals saved for
+// those that name this one.
 void CInstaller::FindBaseLibraries()
 {
     m_baseLibraries.clear();
+    m_started.clear();
     HKEY catalog;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, WINSOCK_CATALOG_KEY, 0, KEY_READ, &catalog) != ERROR_SUCCESS)
         return;
@@ -283,18 +285,28 @@ void CInstaller::FindBaseLibraries()
             if (ReadSavedOriginal(savedName, m_providerPath, library) != SAVED_USABLE)
                 continue;
         }
-        if (library[0] != '\0' && BaseLibraryOf(item.ProtocolInfo.ProviderId).empty() &&
+        if (library[0] != '\0' && !IsBaseLibrary(item.ProtocolInfo.ProviderId, library) &&
             LoadsAsBaseProvider(library))
             m_baseLibraries.push_back(BaseLibrary{item.ProtocolInfo.ProviderId, library});
     }
     RegCloseKey(catalog);
 }
 
-// The library other entries of the provider load; empty when none is known.
-std::string CInstaller::BaseLibraryOf(const GUID &provider) const
+// Whether the library is known already as one of the provider's.
+bool CInstaller::IsBaseLibrary(const GUID &provider, LPCSTR path) const
 {
     for (const BaseLibrary &base : m_baseLibraries)
-        if (SameProvider(base.Provider, provider))
+        if (SameProvider(base.Provider, provider) && lstrcmpiA(base.Path.c_str(), path) == 0)
+            return true;
+    return false;
+}
+
+// The first library that other entries of the provider load and that starts
+// for this entry; empty when none is known.
+std::string CInstaller::StartingBaseLibraryOf(const GUID &provider, DWORD entryId) const
+{
+    for (const BaseLibrary &base : m_baseLibraries)
+        if (SameProvider(base.Provider, provider) && Starts(base.Path.c_str(), entryId))
             return base.Path;
     return std::string();
 }
@@ -303,19 +315,35 @@ std::string CInstaller::BaseLibraryOf(const GUID &provider) const
 // a library it can load; for an entry that names the provider without one,
 // the library other entries of its provider load, else the system's own
 // base provider, so that it never stays without a library to chain to.
-// Empty for an entry that names another library and has nothing saved, and
-// for one that names the provider when none of those would load.
+// Each candidate must have started as the entry's base provider; one that
+// does not leaves the entry to the next. Empty for an entry that names
+// another library and has nothing saved, and for one that names the
+// provider when none of those would start.
 std::string CInstaller::OriginalOf(const PackedCatalogItem &item, LPCSTR savedName) const
 {
+    const DWORD entryId = item.ProtocolInfo.dwCatalogEntryId;
     char saved[MAX_PATH];
-    if (ReadSavedOriginal(savedName, m_providerPath, saved) == SAVED_USABLE)
+    if (ReadSavedOriginal(savedName, m_providerPath, saved) == SAVED_USABLE && Starts(saved, entryId))
         return saved;
     if (!NamesProvider(item.LibraryPath, m_providerPath))
         return std::string();
-    const std::string sibling = BaseLibraryOf(item.ProtocolInfo.ProviderId);
+    const std::string sibling = StartingBaseLibraryOf(item.ProtocolInfo.ProviderId, entryId);
     if (!sibling.empty())
         return sibling;
-    return LoadsAsBaseProvider(WINSOCK_SYSTEM_BASE_PROVIDER) ? std::string(WINSOCK_SYSTEM_BASE_PROVIDER) : std::string();
+    if (LoadsAsBaseProvider(WINSOCK_SYSTEM_BASE_PROVIDER) && Starts(WINSOCK_SYSTEM_BASE_PROVIDER, entryId))
+        return WINSOCK_SYSTEM_BASE_PROVIDER;
+    return std::string();
+}
+
+// A walk that checks first and then writes asks the same of each entry
+// twice: the start of a library for an entry is tried once per walk pair.
+bool CInstaller::Starts(LPCSTR path, DWORD entryId) const
+{
+    const std::string key = std::to_string(entryId) + ":" + path;
+    auto known = m_started.find(key);
+    if (known == m_started.end())
+        known = m_started.emplace(key, StartsAsBaseProvider(path, entryId)).first;
+    return known->second;
 }
 
 // An entry that names the provider and has no library to chain to or to get

@@ -4,10 +4,13 @@
 //
 // Every catalog entry of a base TCP/IP provider is made to load QFW.DLL; the
 // library it named before is saved under the provider's key, from which the
-// provider learns where to chain each entry.
+// provider learns where to chain each entry. A library goes back into an
+// entry, or is saved for an entry that names QFW.DLL already, only once it
+// has started as the entry's base provider (ProviderProbe.h).
 #pragma once
 
 #include <windows.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,18 +88,23 @@ private:
     int UninstallEntry(HKEY entry, PackedCatalogItem &item, LPCSTR savedName);
     void UndoInstall(const EntryNames &changed);
 
-    // The library that the base entries of one provider load without this one.
+    // A library that base entries of one provider load without this one.
     struct BaseLibrary {
         GUID Provider;
         std::string Path;
     };
     void FindBaseLibraries();
-    std::string BaseLibraryOf(const GUID &provider) const;
+    bool IsBaseLibrary(const GUID &provider, LPCSTR path) const;
+    std::string StartingBaseLibraryOf(const GUID &provider, DWORD entryId) const;
     std::string OriginalOf(const PackedCatalogItem &item, LPCSTR savedName) const;
+    // Whether the library started as the entry's base provider (ProviderProbe.h).
+    bool Starts(LPCSTR path, DWORD entryId) const;
     bool LacksOriginal(const PackedCatalogItem &item, LPCSTR savedName) const;
 
     static int WriteString(HKEY root, LPCSTR key, LPCSTR name, LPCSTR text, DWORD type = REG_SZ);
 
     char m_providerPath[MAX_PATH];
     std::vector<BaseLibrary> m_baseLibraries;
+    // What Starts found, by entry ID and path, for the walks of one call.
+    mutable std::map<std::string, bool> m_started;
 };

@@ -14,6 +14,7 @@
 #include "CatalogRouter.h"
 #include "InstallSwitches.h"
 #include "Installer.h"
+#include "ProviderProbe.h"
 
 namespace {
 
@@ -181,9 +182,9 @@ bool WriteSaved(DWORD type, const void *data, DWORD size)
 
 // A catalog left half-installed: the TCP/IP entries name QFW.DLL, and what
 // is saved as their originals is missing, of another type, empty, too long,
-// QFW.DLL itself, a file that is not there, a DLL that is no provider or a
-// copy of QFW.DLL under another name, with or without PathName. No socket
-// works until
+// QFW.DLL itself, a file that is not there, a DLL that is no provider, a
+// copy of QFW.DLL under another name, with or without PathName, or a library
+// that looks like a base provider but fails to start. No socket works until
 // -fzuninstall, which must end with working TCP and UDP sockets over the
 // base provider: the one other entries of that provider load, or else the
 // system folder's own. Without PathName, -fzinstall may come first: it
@@ -199,6 +200,7 @@ TEST(InstallRoute, UninstallOverADamagedCatalogEndsWithWorkingSockets)
     const std::string absent = CCatalogFixture::ProgramFolder() + "NoSuchBase.dll";
     const std::string notProvider = "%SystemRoot%\\system32\\version.dll";
     const std::string providerCopy = CCatalogFixture::ProgramFolder() + "FilterCopy.dll";
+    const std::string failsToStart = CCatalogFixture::ProgramFolder() + "FailingBase.dll";
     ASSERT_TRUE(CopyFileA(provider.c_str(), providerCopy.c_str(), FALSE));
     const struct {
         const char *what;
@@ -219,6 +221,8 @@ TEST(InstallRoute, UninstallOverADamagedCatalogEndsWithWorkingSockets)
         {"a copy of QFW.DLL", REG_SZ, providerCopy.c_str(), static_cast<DWORD>(providerCopy.size()), true},
         {"a copy of QFW.DLL, and no PathName", REG_SZ, providerCopy.c_str(), static_cast<DWORD>(providerCopy.size()),
          false},
+        {"a base provider that fails to start", REG_SZ, failsToStart.c_str(), static_cast<DWORD>(failsToStart.size()),
+         true},
     };
     const DWORD direct = ROUTE_TCP_CARRIED | ROUTE_UDP_CARRIED | ROUTE_BASE_LOADED;
     for (bool sibling : {false, true}) {
@@ -263,6 +267,9 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && strcmp(argv[1], kRouteSwitch) == 0)
         return Route();
+    // The installer's child that tries a library's start.
+    if (argc == 3 && strcmp(argv[1], kProviderProbeSwitch) == 0)
+        return ProbeBaseProvider(argv[2]);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

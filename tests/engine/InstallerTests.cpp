@@ -16,6 +16,7 @@
 #include "CatalogFixture.h"
 #include "InstallSwitches.h"
 #include "Installer.h"
+#include "ProviderProbe.h"
 
 namespace {
 
@@ -525,31 +526,38 @@ TEST_F(Registry, UninstallOverAnUnusableSavedOriginalPutsTheBaseProviderBack)
     DeleteFileA(siblingLibrary.c_str());
 }
 
-// An entry that names the provider with no library anywhere to load in its
-// place (its saved original does not load, no other entry of its provider
-// names one, and the system folder has no base provider): an uninstall that
-// went on would leave it naming a library that fails every socket, and an
-// install would save nothing it could chain to. Both report a failure and
-// change nothing.
-TEST_F(Registry, NoLoadableOriginalIsReportedAndChangesNothing)
+// An entry that names the provider with no library anywhere to start in its
+// place (its saved original is missing or fails to start, no other entry of
+// its provider names one, and the system folder has no base provider): an
+// uninstall that went on would leave it naming a library that fails every
+// socket, and an install would save nothing it could chain to. Both report a
+// failure and change nothing.
+TEST_F(Registry, NoStartingOriginalIsReportedAndChangesNothing)
 {
     CSystemBaseProvider systemBase(false);
     ASSERT_FALSE(systemBase.Present());
-    Install();
-    const char absent[] = "C:\\Other\\NoSuchBase.dll";
-    ASSERT_TRUE(WriteRaw(PROVIDER_KEY, "1002", REG_SZ, absent, sizeof absent));
-    const Snapshot installed = CatalogSnapshot();
+    const std::string absent = "C:\\Other\\NoSuchBase.dll";
+    const std::string failsToStart = CCatalogFixture::ProgramFolder() + "FailingBase.dll";
+    for (const std::string &saved : {absent, failsToStart}) {
+        SCOPED_TRACE(saved);
+        Install();
+        ASSERT_TRUE(WriteRaw(PROVIDER_KEY, "1002", REG_SZ, saved.c_str(), DWORD(saved.size() + 1)));
+        const Snapshot installed = CatalogSnapshot();
 
-    CInstaller installer;
-    EXPECT_EQ(1, installer.UninstallProvider());
-    EXPECT_EQ(installed, CatalogSnapshot());
-    EXPECT_EQ(absent, ReadText(PROVIDER_KEY, "1002"));
-    EXPECT_EQ(m_provider, ReadText(PROVIDER_KEY, PROVIDER_PATH_VALUE));
+        CInstaller installer;
+        EXPECT_EQ(1, installer.UninstallProvider());
+        EXPECT_EQ(installed, CatalogSnapshot());
+        EXPECT_EQ(saved, ReadText(PROVIDER_KEY, "1002"));
+        EXPECT_EQ(m_provider, ReadText(PROVIDER_KEY, PROVIDER_PATH_VALUE));
 
-    ASSERT_TRUE(CInstaller::DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, PROVIDER_PATH_VALUE));
-    EXPECT_EQ(INSTALL_ERR_SAVE_ORIGINAL, installer.InstallProvider(m_provider.c_str()));
-    EXPECT_EQ(installed, CatalogSnapshot());
-    EXPECT_EQ(absent, ReadText(PROVIDER_KEY, "1002"));
+        ASSERT_TRUE(CInstaller::DeleteRegValue(HKEY_LOCAL_MACHINE, PROVIDER_KEY, PROVIDER_PATH_VALUE));
+        EXPECT_EQ(INSTALL_ERR_SAVE_ORIGINAL, installer.InstallProvider(m_provider.c_str()));
+        EXPECT_EQ(installed, CatalogSnapshot());
+        EXPECT_EQ(saved, ReadText(PROVIDER_KEY, "1002"));
+        CleanUp();
+        for (const TestEntry &entry : kEntries)
+            ASSERT_TRUE(CCatalogFixture::WriteItem(entry.number, MakeItem(entry)));
+    }
 }
 
 // An install that broke off before PathName leaves entries naming the
@@ -948,6 +956,9 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && strcmp(argv[1], kChildSwitch) == 0)
         return RunChildAction(argv[2]);
+    // The installer's child that tries a library's start.
+    if (argc == 3 && strcmp(argv[1], kProviderProbeSwitch) == 0)
+        return ProbeBaseProvider(argv[2]);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -33,6 +33,10 @@ const char kStressForSwitch[] = "--stress-for";
 const char kHeldSwitch[] = "--held";
 const char kWatchTempSwitch[] = "--watch-temp";
 const char kDoubleCloseSwitch[] = "--double-close";
+const char kUnseenReceiveSwitch[] = "--unseen-receive";
+const char kCloseStepsSwitch[] = "--close-steps";
+const char kUnknownValueSwitch[] = "--unknown-value";
+const char kStalePublishSwitch[] = "--stale-publish";
 const DWORD kRoundWaitMs = 60000;
 
 // ---------------------------------------------------------------------------
@@ -320,6 +324,544 @@ int RunDoubleClose(CCatalogRouter &router, WORD port, int seconds)
     return 0;
 }
 
+// A close held at one of its steps: the base provider's own close of the
+// socket (closesocket, as the base imports it) stops the thread armed for
+// it before the socket is closed (the provider has marked it as being
+// closed) or after (the handle value is free again, and the provider has not
+// heard so yet), until the test lets it go on.
+enum CloseStep { HOLD_BEFORE_CLOSE, HOLD_AFTER_CLOSE };
+
+struct HeldClose {
+    int(WSAAPI *Close)(SOCKET);
+    volatile DWORD ArmedThread;
+    CloseStep Step;
+    HANDLE Inside;
+    HANDLE Release;
+};
+
+HeldClose g_heldClose;
+
+void HoldTheClose(CloseStep step)
+{
+    if (GetCurrentThreadId() != g_heldClose.ArmedThread || g_heldClose.Step != step)
+        return;
+    g_heldClose.ArmedThread = 0;
+    SetEvent(g_heldClose.Inside);
+    WaitForSingleObject(g_heldClose.Release, kRoundWaitMs);
+}
+
+int WSAAPI HoldingClose(SOCKET s)
+{
+    HoldTheClose(HOLD_BEFORE_CLOSE);
+    const int result = g_heldClose.Close(s);
+    const int error = WSAGetLastError();
+    HoldTheClose(HOLD_AFTER_CLOSE);
+    WSASetLastError(error);
+    return result;
+}
+
+struct CloseOnThread {
+    CCatalogRouter *Router;
+    SOCKET Socket;
+    bool Armed;
+};
+
+DWORD WINAPI CloseThread(LPVOID parameter)
+{
+    CloseOnThread &close = *static_cast<CloseOnThread *>(parameter);
+    if (close.Armed)
+        g_heldClose.ArmedThread = GetCurrentThreadId();
+    close.Router->CloseSocket(close.Socket);
+    return 0;
+}
+
+HANDLE StartClose(CloseOnThread &close)
+{
+    return CreateThread(nullptr, 0, CloseThread, &close, 0, nullptr);
+}
+
+bool Finished(HANDLE thread)
+{
+    const bool ended = WaitForSingleObject(thread, kRoundWaitMs) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended;
+}
+
+// Decisions met by a close held at a step: connects on the value being
+// closed, a second close of it run to its end meanwhile (or not), and a new
+// socket made meanwhile (which may get the value) with connects on it,
+// before and after the held close goes on. Counts the connects that passed.
+struct CloseStepsRun {
+    CCatalogRouter &Router;
+    sockaddr_in Target;
+    int Passed;
+    int Other;
+
+    void Connect(SOCKET s)
+    {
+        if (Router.Connect(s, reinterpret_cast<const sockaddr *>(&Target), sizeof Target) == 0)
+            ++Passed;
+        else if (WSAGetLastError() != WSAECONNREFUSED && WSAGetLastError() != WSAENOTSOCK)
+            ++Other;
+    }
+
+    void Run(CloseStep step, bool secondClose)
+    {
+        SOCKET s = Router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        Connect(s); // decided, and refused, before the close
+        g_heldClose.Step = step;
+        CloseOnThread first = {&Router, s, true};
+        HANDLE closing = StartClose(first);
+        if (WaitForSingleObject(g_heldClose.Inside, kRoundWaitMs) != WAIT_OBJECT_0) {
+            ++Other;
+            return;
+        }
+        Connect(s);
+        if (secondClose) {
+            CloseOnThread second = {&Router, s, false};
+            if (!Finished(StartClose(second)))
+                ++Other;
+            Connect(s);
+        }
+        SOCKET made = Router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        Connect(made);
+        Connect(s);
+        SetEvent(g_heldClose.Release);
+        if (!Finished(closing))
+            ++Other;
+        Connect(s);
+        Connect(made);
+        Router.CloseSocket(made);
+    }
+};
+
+struct ConnectOnThread {
+    CloseStepsRun *Run;
+    SOCKET Socket;
+};
+
+DWORD WINAPI HeldConnectThread(LPVOID parameter)
+{
+    ConnectOnThread &connect = *static_cast<ConnectOnThread *>(parameter);
+    ArmThisThread();
+    connect.Run->Connect(connect.Socket);
+    return 0;
+}
+
+// The other side: a connect held inside its decision (in the rule lookup,
+// past the look-up of the socket) while the socket is closed twice and a
+// new socket takes its handle value.
+void RunHeldDecision(CloseStepsRun &run)
+{
+    SOCKET s = run.Router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ConnectOnThread connect = {&run, s};
+    HANDLE connecting = CreateThread(nullptr, 0, HeldConnectThread, &connect, 0, nullptr);
+    if (WaitForSingleObject(g_held.Inside, kRoundWaitMs) != WAIT_OBJECT_0) {
+        ++run.Other;
+        return;
+    }
+    run.Router.CloseSocket(s);
+    run.Router.CloseSocket(s);
+    SOCKET made = run.Router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    SetEvent(g_held.Release);
+    if (!Finished(connecting))
+        ++run.Other;
+    run.Connect(made);
+    run.Router.CloseSocket(made);
+}
+
+// --close-steps PORT: every close step, with and without a second close of
+// the same socket at once, and a decision held while a double close runs. Prints the connects that passed; the exit code
+// is 0 when none did, 1 when one did, 100 and more when the run failed.
+int RunCloseSteps(CCatalogRouter &router, WORD port)
+{
+    SOCKET first = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP); // loads the base provider
+    router.CloseSocket(first);
+    HMODULE base = GetModuleHandleA("TcpipBase.dll");
+    g_heldClose.Inside = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    g_heldClose.Release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!base || !g_heldClose.Inside || !g_heldClose.Release)
+        return 100;
+    // Procedure addresses pass through an integer.
+    g_heldClose.Close = reinterpret_cast<int(WSAAPI *)(SOCKET)>(reinterpret_cast<UINT_PTR>(
+        PatchImport(base, "closesocket", reinterpret_cast<void *>(reinterpret_cast<UINT_PTR>(HoldingClose)))));
+    if (!g_heldClose.Close)
+        return 101;
+    CloseStepsRun run = {router, {}, 0, 0};
+    run.Target.sin_family = AF_INET;
+    run.Target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    run.Target.sin_port = htons(port);
+    for (CloseStep step : {HOLD_BEFORE_CLOSE, HOLD_AFTER_CLOSE})
+        for (bool secondClose : {false, true})
+            run.Run(step, secondClose);
+    HMODULE provider = GetModuleHandleA("QFW.DLL");
+    g_held.Inside = g_heldClose.Inside;
+    g_held.Release = g_heldClose.Release;
+    GetModuleFileNameA(nullptr, g_held.Path, sizeof g_held.Path);
+    g_held.Copy = provider ? reinterpret_cast<CopyTextProc>(reinterpret_cast<UINT_PTR>(PatchImport(
+                                 provider, "lstrcpynA", reinterpret_cast<void *>(reinterpret_cast<UINT_PTR>(HoldingCopy)))))
+                           : nullptr;
+    if (!g_held.Copy)
+        return 103;
+    RunHeldDecision(run);
+    printf("passed=%d other=%d\n", run.Passed, run.Other);
+    fflush(stdout);
+    if (run.Other)
+        return 102;
+    return run.Passed ? 1 : 0;
+}
+
+// A thread stopped at one point of a call, once, until the test lets it go
+// on: the point is reached by the thread armed for it.
+struct HoldPoint {
+    volatile DWORD ArmedThread;
+    HANDLE Inside;
+    HANDLE Release;
+
+    void Arm() { ArmedThread = GetCurrentThreadId(); }
+    void Reached()
+    {
+        if (GetCurrentThreadId() != ArmedThread)
+            return;
+        ArmedThread = 0;
+        SetEvent(Inside);
+        WaitForSingleObject(Release, kRoundWaitMs);
+    }
+};
+
+// The provider's first lock taken in a call is that of its list of sockets,
+// as the call looks its socket up: a thread armed for it stops there, past
+// the router, before the provider has looked.
+typedef void(WINAPI *EnterLockProc)(LPCRITICAL_SECTION);
+EnterLockProc g_enterLock;
+HoldPoint g_heldLookup;
+
+void WINAPI HoldingEnterLock(LPCRITICAL_SECTION lock)
+{
+    g_heldLookup.Reached();
+    g_enterLock(lock);
+}
+
+// The base provider has made a socket with the value watched for (the
+// socket exists and the value is its), and the provider has not yet heard
+// of it: the thread armed for it stops there.
+typedef SOCKET(WSAAPI *MakeSocketProc)(int, int, int, LPWSAPROTOCOL_INFOW, GROUP, DWORD);
+MakeSocketProc g_makeSocket;
+HoldPoint g_heldMaking;
+volatile SOCKET g_watchedValue = INVALID_SOCKET;
+
+void (*g_onWatchedValue)() = [] { g_heldMaking.Reached(); };
+
+SOCKET WSAAPI HoldingMakeSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW info, GROUP group, DWORD flags)
+{
+    const SOCKET s = g_makeSocket(af, type, protocol, info, group, flags);
+    if (s != INVALID_SOCKET && s == g_watchedValue && GetCurrentThreadId() == g_heldMaking.ArmedThread)
+        g_onWatchedValue();
+    return s;
+}
+
+// The provider's allocations fail once for the thread armed for it: the
+// first is the entry of the socket that the thread makes.
+typedef void *(__cdecl *AllocateProc)(size_t);
+AllocateProc g_allocate;
+volatile DWORD g_failAllocationFor;
+
+void *__cdecl FailingAllocate(size_t size)
+{
+    if (GetCurrentThreadId() == g_failAllocationFor) {
+        g_failAllocationFor = 0;
+        return nullptr;
+    }
+    return g_allocate(size);
+}
+
+// A connect of a program thread that still holds a socket's value, held
+// where the provider looks the value up.
+DWORD WINAPI StaleConnectThread(LPVOID parameter)
+{
+    ConnectOnThread &connect = *static_cast<ConnectOnThread *>(parameter);
+    g_heldLookup.Arm();
+    connect.Run->Connect(connect.Socket);
+    return 0;
+}
+
+// Sockets made until one gets the watched value, the making of that one
+// held before the provider hears of it. The others stay open meanwhile, so
+// that the value comes round.
+struct MakingUntilValue {
+    CCatalogRouter *Router;
+    std::vector<SOCKET> Made;
+};
+
+DWORD WINAPI MakingThread(LPVOID parameter)
+{
+    MakingUntilValue &making = *static_cast<MakingUntilValue *>(parameter);
+    g_heldMaking.Arm();
+    for (int i = 0; i < 64; ++i) {
+        const SOCKET s = making.Router->Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        making.Made.push_back(s);
+        if (s == g_watchedValue)
+            break;
+    }
+    g_heldMaking.ArmedThread = 0;
+    return 0;
+}
+
+// One round: a socket, made with its entry or with the provider's
+// allocation of it failing, is connected (refused); a thread's connect on it
+// is held at the provider's look-up while the socket is closed and a new
+// socket gets the value, held in its turn between the base provider's
+// making and the provider's entry. The held connect then looks the value up:
+// it must be refused, as must every connect on the new socket. missed counts
+// rounds where no new socket got the value.
+void RunUnknownValueRound(CloseStepsRun &run, bool entryFails, int &missed)
+{
+    if (entryFails)
+        g_failAllocationFor = GetCurrentThreadId();
+    const SOCKET s = run.Router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (g_failAllocationFor || s == INVALID_SOCKET) {
+        g_failAllocationFor = 0;
+        ++run.Other;
+        return;
+    }
+    const int passedBefore = run.Passed;
+    run.Connect(s);
+    printf("%s, its own connect: passed=%d\n", entryFails ? "no entry" : "an entry", run.Passed - passedBefore);
+    ConnectOnThread stale = {&run, s};
+    HANDLE connecting = CreateThread(nullptr, 0, StaleConnectThread, &stale, 0, nullptr);
+    if (WaitForSingleObject(g_heldLookup.Inside, kRoundWaitMs) != WAIT_OBJECT_0) {
+        ++run.Other;
+        return;
+    }
+    // The maker's thread is made first: its handle would take the value.
+    MakingUntilValue making = {&run.Router, {}};
+    HANDLE maker = CreateThread(nullptr, 0, MakingThread, &making, CREATE_SUSPENDED, nullptr);
+    run.Router.CloseSocket(s);
+    g_watchedValue = s;
+    ResumeThread(maker);
+    HANDLE either[2] = {g_heldMaking.Inside, maker};
+    if (WaitForMultipleObjects(2, either, FALSE, kRoundWaitMs) != WAIT_OBJECT_0)
+        ++missed;
+    const int passedHeld = run.Passed;
+    SetEvent(g_heldLookup.Release);
+    if (!Finished(connecting))
+        ++run.Other;
+    printf("%s, the held connect: passed=%d\n", entryFails ? "no entry" : "an entry", run.Passed - passedHeld);
+    SetEvent(g_heldMaking.Release);
+    if (!Finished(maker))
+        ++run.Other;
+    g_watchedValue = INVALID_SOCKET;
+    for (SOCKET made : making.Made) {
+        run.Connect(made);
+        run.Router.CloseSocket(made);
+    }
+}
+
+// Puts hook in place of the module's import of the name, keeping the
+// function replaced; false when the module imports no such function.
+template <typename Procedure>
+bool Hook(HMODULE module, const char *name, Procedure hook, Procedure &replaced)
+{
+    // Procedure addresses pass through an integer.
+    replaced = reinterpret_cast<Procedure>(reinterpret_cast<UINT_PTR>(
+        PatchImport(module, name, reinterpret_cast<void *>(reinterpret_cast<UINT_PTR>(hook)))));
+    return replaced != nullptr;
+}
+
+// --unknown-value PORT: a connect looks a socket's value up while a new
+// socket has the value and the provider has not heard of it yet, the value
+// having named before a socket whose entry could not be made, and one that
+// had an entry. Prints the connects that passed; the exit code is 0 when
+// none did, 1 when one did, 100 and more when the run failed.
+int RunUnknownValue(CCatalogRouter &router, WORD port)
+{
+    // Loads the providers, and stays open: the socket whose entry fails is
+    // the first of the run that closes, so its value was never a socket's.
+    SOCKET first = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    HMODULE base = GetModuleHandleA("TcpipBase.dll");
+    HMODULE provider = GetModuleHandleA("QFW.DLL");
+    for (HoldPoint *point : {&g_heldLookup, &g_heldMaking}) {
+        point->Inside = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        point->Release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (!point->Inside || !point->Release)
+            return 100;
+    }
+    if (!base || !provider || !Hook(base, "WSASocketW", &HoldingMakeSocket, g_makeSocket) ||
+        !Hook(provider, "EnterCriticalSection", &HoldingEnterLock, g_enterLock) ||
+        !Hook(provider, "malloc", &FailingAllocate, g_allocate))
+        return 101;
+    CloseStepsRun run = {router, {}, 0, 0};
+    run.Target.sin_family = AF_INET;
+    run.Target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    run.Target.sin_port = htons(port);
+    int missed = 0;
+    for (bool entryFails : {true, false})
+        RunUnknownValueRound(run, entryFails, missed);
+    router.CloseSocket(first);
+    printf("passed=%d other=%d missed=%d\n", run.Passed, run.Other, missed);
+    fflush(stdout);
+    if (run.Other || missed)
+        return 102;
+    return run.Passed ? 1 : 0;
+}
+
+// The connection table as the console sees it.
+SessionRecord *MapSessionTable()
+{
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, SESSION_TABLE_NAME);
+    return mapping ? static_cast<SessionRecord *>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+}
+
+// The index of the live record of a socket of this process, or -1.
+int LiveRecordOf(const SessionRecord *table, SOCKET s)
+{
+    for (int i = 0; i < SESSION_RECORD_COUNT; ++i) {
+        const volatile SessionRecord &record = table[i];
+        if (record.Socket == DWORD(s) && record.ProcessId == GetCurrentProcessId() && record.State != SESSION_CLOSED)
+            return i;
+    }
+    return -1;
+}
+
+// A new socket's registration held inside its record: claimed and emptied,
+// and not yet filled (the provider's second look at the process id, as it
+// fills the record, stops it). Armed when the new socket has the watched
+// value.
+typedef DWORD(WINAPI *ProcessIdProc)();
+ProcessIdProc g_processId;
+HoldPoint g_heldRegistering;
+volatile LONG g_processIdCalls;
+
+DWORD WINAPI HoldingProcessId()
+{
+    if (GetCurrentThreadId() == g_heldRegistering.ArmedThread && InterlockedIncrement(&g_processIdCalls) == 2)
+        g_heldRegistering.Reached();
+    return g_processId();
+}
+
+// --stale-publish PORT: a connect is held inside its decision (the rule
+// lookup) while its socket is closed, its record freed as the console frees
+// a logged one, and a new socket with the same value claims the record; the
+// held decision then goes on, its verdict written into the record while the
+// new socket's registration is held between emptying it and filling it.
+// Every connect, of the held one and on the new socket, must be refused.
+// Prints the connects that passed; the exit code is 0 when none did, 1 when
+// one did, 100 and more when the run failed.
+int RunStalePublish(CCatalogRouter &router, WORD port)
+{
+    SOCKET first = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP); // loads the providers
+    HMODULE base = GetModuleHandleA("TcpipBase.dll");
+    HMODULE provider = GetModuleHandleA("QFW.DLL");
+    SessionRecord *table = MapSessionTable();
+    g_heldRegistering.Inside = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    g_heldRegistering.Release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    g_held.Inside = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    g_held.Release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    GetModuleFileNameA(nullptr, g_held.Path, sizeof g_held.Path);
+    if (!base || !provider || !table || !g_heldRegistering.Inside || !g_heldRegistering.Release || !g_held.Inside ||
+        !g_held.Release ||
+        !Hook(base, "WSASocketW", &HoldingMakeSocket, g_makeSocket) ||
+        !Hook(provider, "GetCurrentProcessId", &HoldingProcessId, g_processId) ||
+        !Hook(provider, "lstrcpynA", &HoldingCopy, g_held.Copy))
+        return 101;
+    CloseStepsRun run = {router, {}, 0, 0};
+    run.Target.sin_family = AF_INET;
+    run.Target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    run.Target.sin_port = htons(port);
+
+    const SOCKET s = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const int index = LiveRecordOf(table, s);
+    ConnectOnThread connect = {&run, s};
+    HANDLE connecting = CreateThread(nullptr, 0, HeldConnectThread, &connect, 0, nullptr);
+    if (index < 0 || WaitForSingleObject(g_held.Inside, kRoundWaitMs) != WAIT_OBJECT_0)
+        return 102;
+    MakingUntilValue making = {&router, {}};
+    HANDLE maker = CreateThread(nullptr, 0, MakingThread, &making, CREATE_SUSPENDED, nullptr);
+    router.CloseSocket(s);
+    // Freed as the console frees a record it has logged.
+    volatile SessionRecord &record = table[index];
+    record.State = SESSION_OPEN;
+    record.Decided = 0;
+    MemoryBarrier();
+    record.Socket = 0;
+    g_watchedValue = s;
+    g_onWatchedValue = [] {
+        g_processIdCalls = 0;
+        g_heldRegistering.Arm();
+    };
+    ResumeThread(maker);
+    HANDLE either[2] = {g_heldRegistering.Inside, maker};
+    int missed = WaitForMultipleObjects(2, either, FALSE, kRoundWaitMs) == WAIT_OBJECT_0 ? 0 : 1;
+    SetEvent(g_held.Release);
+    if (!Finished(connecting))
+        ++run.Other;
+    SetEvent(g_heldRegistering.Release);
+    if (!Finished(maker))
+        ++run.Other;
+    g_watchedValue = INVALID_SOCKET;
+    if (!missed && LiveRecordOf(table, s) != index)
+        missed = 1; // the new socket claimed another record
+    for (SOCKET made : making.Made) {
+        run.Connect(made);
+        run.Router.CloseSocket(made);
+    }
+    router.CloseSocket(first);
+    printf("passed=%d other=%d missed=%d\n", run.Passed, run.Other, missed);
+    fflush(stdout);
+    if (run.Other || missed)
+        return 103;
+    return run.Passed ? 1 : 0;
+}
+
+// --unseen-receive 0 event|port: a datagram socket bound to a port of the
+// system's choice, which needs no decision to be bound, posts an overlapped
+// receive that completes through an event or through a completion port,
+// where the provider cannot see it complete; a plain socket of the process's
+// own Winsock then sends it a datagram. The exit code: 1 when the datagram
+// arrived, 0 when the receive was refused, 100 and more when the run failed.
+int RunUnseenReceive(CCatalogRouter &router, bool throughPort)
+{
+    SOCKET receiver = router.Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in name = {};
+    name.sin_family = AF_INET;
+    name.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof name;
+    if (receiver == INVALID_SOCKET || router.Bind(receiver, reinterpret_cast<sockaddr *>(&name), sizeof name) != 0 ||
+        getsockname(receiver, reinterpret_cast<sockaddr *>(&name), &length) != 0)
+        return 100;
+    HANDLE port = throughPort ? CreateIoCompletionPort(reinterpret_cast<HANDLE>(receiver), nullptr, 1, 1) : nullptr;
+    if (throughPort && !port)
+        return 101;
+    WSAOVERLAPPED overlapped = {};
+    overlapped.hEvent = throughPort ? nullptr : WSACreateEvent();
+    char data[16] = {};
+    WSABUF buffer = {sizeof data, data};
+    DWORD flags = 0;
+    sockaddr_in from = {};
+    int fromLength = sizeof from;
+    int result = router.RecvFromOverlapped(receiver, &buffer, 1, nullptr, &flags, reinterpret_cast<sockaddr *>(&from),
+                                           &fromLength, &overlapped, nullptr);
+    if (result == SOCKET_ERROR && WSAGetLastError() != WSA_IO_PENDING) {
+        printf("refused=%d\n", WSAGetLastError());
+        return 0;
+    }
+    SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (sendto(sender, "unseen", 6, 0, reinterpret_cast<sockaddr *>(&name), sizeof name) != 6)
+        return 102;
+    DWORD transferred = 0;
+    bool arrived = false;
+    if (throughPort) {
+        ULONG_PTR key = 0;
+        LPOVERLAPPED done = nullptr;
+        arrived = GetQueuedCompletionStatus(port, &transferred, &key, &done, kRoundWaitMs) && done == &overlapped;
+    } else {
+        arrived = WaitForSingleObject(overlapped.hEvent, kRoundWaitMs) == WAIT_OBJECT_0 &&
+                  WSAGetOverlappedResult(receiver, &overlapped, &transferred, FALSE, &flags);
+    }
+    printf("arrived=%d bytes=%lu\n", int(arrived), static_cast<unsigned long>(transferred));
+    return arrived && transferred == 6 && memcmp(data, "unseen", 6) == 0 ? 1 : 103;
+}
+
 int RunChild(int argc, char **argv)
 {
     WSADATA wsa;
@@ -334,6 +876,14 @@ int RunChild(int argc, char **argv)
         return RunHeld(router, port, argv[3]);
     if (strcmp(argv[1], kDoubleCloseSwitch) == 0)
         return RunDoubleClose(router, port, atoi(argv[3]));
+    if (strcmp(argv[1], kCloseStepsSwitch) == 0)
+        return RunCloseSteps(router, port);
+    if (strcmp(argv[1], kUnknownValueSwitch) == 0)
+        return RunUnknownValue(router, port);
+    if (strcmp(argv[1], kStalePublishSwitch) == 0)
+        return RunStalePublish(router, port);
+    if (strcmp(argv[1], kUnseenReceiveSwitch) == 0)
+        return RunUnseenReceive(router, strcmp(argv[3], "port") == 0);
     if (strcmp(argv[1], kStressForSwitch) == 0)
         return RunStress(router, port, atoi(argv[3]), 0, DWORD(atoi(argv[4])));
     return RunStress(router, port, atoi(argv[3]), atoi(argv[4]), 0);
@@ -694,6 +1244,79 @@ TEST_F(ProviderLifetime, ADoubleCloseNeverPassesAnotherThreadsConnect)
     EXPECT_GT(underfoot, 100) << output;
 }
 
+// A receive that completes where the provider cannot see it (through an
+// event or a completion port) is decided before it is posted: a program
+// whose rule denies it receives nothing on a datagram socket that it bound
+// without a decision (to a port of the system's choice), and one whose rule
+// lets it serve datagrams receives the datagram.
+TEST_F(ProviderLifetime, AReceiveCompletingUnseenIsDecidedByTheRule)
+{
+    StartConsole();
+    for (BYTE action : {BYTE(ACTION_DENY), BYTE(ACTION_PASS)}) {
+        if (action == ACTION_PASS) {
+            CSqliteDatabase rules;
+            rules.Open(RulesPath().c_str());
+            rules.Execute(("update ProgramsRule set InetAction=0,TnetAction=0,EmailAction=0 where ID=" +
+                           std::to_string(m_childRule) + ";")
+                              .c_str());
+            RestartConsole();
+            // A datagram server of the internet zone passes.
+            NetRuleSettings settings;
+            settings.ID = m_childRule;
+            settings.AdvAction = ACTION_DENY;
+            settings.UdpServer = 1;
+            ASSERT_TRUE(m_publisher->SetInternetSettings(m_childRule, settings));
+        }
+        for (const char *completion : {"event", "port"}) {
+            SCOPED_TRACE(std::string(completion) + (action == ACTION_DENY ? ", denied" : ", passed"));
+            std::string output;
+            std::string arguments = std::string(kUnseenReceiveSwitch) + " 0 " + completion;
+            EXPECT_EQ(action == ACTION_DENY ? 0 : 1, RunProgram(TestProgramPath(), arguments, output)) << output;
+        }
+    }
+}
+
+// A close held at each of its steps, alone or with a second close of the
+// same socket at once, never lets a decision that meets it pass: connects
+// on the socket being closed, and on a new socket that gets its handle value
+// meanwhile, are refused by the rule or as calls on a closed socket.
+TEST_F(ProviderLifetime, EachStepOfACloseRefusesTheDecisionsThatMeetIt)
+{
+    StartConsole();
+    std::string output;
+    std::string arguments = std::string(kCloseStepsSwitch) + " " + std::to_string(m_listener.Port()) + " x";
+    EXPECT_EQ(0, RunProgram(TestProgramPath(), arguments, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("passed=0 other=0")) << output;
+}
+
+// A connect on a value whose socket was closed, made by a thread that still
+// holds the value, looks it up just as a new socket has got it from the base
+// provider and before the provider has heard of the new socket: refused,
+// whether the closed socket had an entry, or the provider could not make
+// one (then its own connects are refused too). A value that names no socket
+// the provider knows is never passed as an unknown socket.
+TEST_F(ProviderLifetime, AValueTheProviderHasNoEntryForIsNeverPassed)
+{
+    StartConsole();
+    std::string output;
+    std::string arguments = std::string(kUnknownValueSwitch) + " " + std::to_string(m_listener.Port()) + " x";
+    EXPECT_EQ(0, RunProgram(TestProgramPath(), arguments, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("passed=0 other=0 missed=0")) << output;
+}
+
+// A decision held while its socket is closed, its record freed by the
+// console and claimed by a new socket of the same value, writes its verdict
+// into that record as the new socket fills it: neither the held connect nor
+// any connect on the new socket passes.
+TEST_F(ProviderLifetime, ADecisionOnAClosedSocketNeverDecidesTheSocketThatGetsItsRecord)
+{
+    StartConsole();
+    std::string output;
+    std::string arguments = std::string(kStalePublishSwitch) + " " + std::to_string(m_listener.Port()) + " x";
+    EXPECT_EQ(0, RunProgram(TestProgramPath(), arguments, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("passed=0 other=0 missed=0")) << output;
+}
+
 // Answers every question in the connection table with a deny, on a thread
 // of its own, as the program page would, and counts them.
 class CAnsweringPage {
@@ -892,7 +1515,9 @@ TEST_F(ProviderLifetime, OneDecisionReadsOneVersionOfTheImage)
 int main(int argc, char **argv)
 {
     if (argc >= 4 && (strcmp(argv[1], kRoundsSwitch) == 0 || strcmp(argv[1], kHeldSwitch) == 0 ||
-                      strcmp(argv[1], kDoubleCloseSwitch) == 0 ||
+                      strcmp(argv[1], kDoubleCloseSwitch) == 0 || strcmp(argv[1], kUnseenReceiveSwitch) == 0 ||
+                      strcmp(argv[1], kCloseStepsSwitch) == 0 || strcmp(argv[1], kUnknownValueSwitch) == 0 ||
+                      strcmp(argv[1], kStalePublishSwitch) == 0 ||
                       (argc >= 5 && (strcmp(argv[1], kStressSwitch) == 0 || strcmp(argv[1], kStressForSwitch) == 0))))
         return RunChild(argc, argv);
     testing::InitGoogleTest(&argc, argv);

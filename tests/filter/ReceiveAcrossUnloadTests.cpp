@@ -1,0 +1,249 @@
+// Overlapped receives still outstanding when the program's last clean-up
+// unloads QFW.DLL, as Winsock does: a program posts a receive with its own
+// completion routine, closes the socket or not, lets the catalog router clean
+// up and unload the provider, and only then waits alertably. The program
+// must live, its routine must run once with the receive's result, and the
+// provider must be gone once the routine has run. Each case runs in a child
+// process (a copy of this program), since the fault ends the process.
+#include <winsock2.h>
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "CatalogFixture.h"
+#include "CatalogRouter.h"
+#include "ChildRun.h"
+#include "ProviderTestSupport.h"
+
+namespace {
+
+const char kChildSwitch[] = "--receive-across-unload";
+const char kPayload[] = "late";
+const DWORD kWaitMs = 30000;
+
+// ---------------------------------------------------------------------------
+// The child.
+
+enum ChildFailure {
+    CHILD_OK = 0,
+    CHILD_NO_CATALOG = 101,
+    CHILD_NO_PAIR,
+    CHILD_NOT_PENDING,
+    CHILD_CLOSE_FAILED,
+    CHILD_SEND_FAILED,
+    CHILD_ROUTINE_NEVER_RAN,
+    CHILD_ROUTINE_RAN_AGAIN,
+    CHILD_WRONG_RESULT,
+    CHILD_PROVIDER_STAYS,
+    CHILD_NO_PLAIN_ABORT,
+};
+
+struct Completion {
+    WSAOVERLAPPED Overlapped; // first: the routine finds the record from it
+    LONG Calls;
+    DWORD Error;
+    DWORD Transferred;
+};
+
+void CALLBACK Completed(DWORD error, DWORD transferred, LPWSAOVERLAPPED overlapped, DWORD)
+{
+    Completion *completion = reinterpret_cast<Completion *>(overlapped);
+    completion->Error = error;
+    completion->Transferred = transferred;
+    InterlockedIncrement(&completion->Calls);
+}
+
+sockaddr *Name(sockaddr_in &address)
+{
+    return reinterpret_cast<sockaddr *>(&address);
+}
+
+sockaddr_in Loopback()
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// The receiving socket goes through the router and QFW.DLL; its peer is a
+// plain socket of the process's own Winsock, which outlives the provider.
+struct Pair {
+    SOCKET Receiver = INVALID_SOCKET;
+    SOCKET Peer = INVALID_SOCKET;
+    sockaddr_in ReceiverName = {};
+};
+
+bool MakeStreamPair(CCatalogRouter &router, Pair &pair)
+{
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = Loopback();
+    int length = sizeof address;
+    if (bind(listener, Name(address), sizeof address) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, Name(address), &length) != 0)
+        return false;
+    pair.Receiver = router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (pair.Receiver == INVALID_SOCKET || router.Connect(pair.Receiver, Name(address), sizeof address) != 0)
+        return false;
+    pair.Peer = accept(listener, nullptr, nullptr);
+    closesocket(listener);
+    return pair.Peer != INVALID_SOCKET;
+}
+
+bool MakeDatagramPair(CCatalogRouter &router, Pair &pair)
+{
+    pair.Receiver = router.Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    pair.ReceiverName = Loopback();
+    int length = sizeof pair.ReceiverName;
+    if (pair.Receiver == INVALID_SOCKET ||
+        router.Bind(pair.Receiver, Name(pair.ReceiverName), sizeof pair.ReceiverName) != 0 ||
+        getsockname(pair.Receiver, Name(pair.ReceiverName), &length) != 0)
+        return false;
+    pair.Peer = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    return pair.Peer != INVALID_SOCKET;
+}
+
+// Waits alertably until the condition holds, or the limit passes.
+template <class Condition>
+bool WaitAlertablyFor(Condition condition)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > kWaitMs)
+            return false;
+        SleepEx(20, TRUE);
+    }
+    return true;
+}
+
+// The error with which the process's own Winsock ends a receive whose
+// socket is closed, or 0 when the routine never ran.
+DWORD PlainAbortError(bool datagram)
+{
+    SOCKET s = socket(AF_INET, datagram ? SOCK_DGRAM : SOCK_STREAM, 0);
+    SOCKET peer = INVALID_SOCKET;
+    sockaddr_in address = Loopback();
+    int length = sizeof address;
+    if (datagram) {
+        bind(s, Name(address), sizeof address);
+    } else {
+        SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        bind(listener, Name(address), sizeof address);
+        listen(listener, 1);
+        getsockname(listener, Name(address), &length);
+        connect(s, Name(address), sizeof address);
+        peer = accept(listener, nullptr, nullptr);
+        closesocket(listener);
+    }
+    static char data[16];
+    WSABUF buffer = {sizeof data, data};
+    DWORD flags = 0;
+    static Completion plain;
+    WSARecv(s, &buffer, 1, nullptr, &flags, &plain.Overlapped, Completed);
+    closesocket(s);
+    WaitAlertablyFor([] { return plain.Calls > 0; });
+    closesocket(peer);
+    return plain.Calls ? plain.Error : 0;
+}
+
+// --receive-across-unload stream|datagram close|open
+int RunChild(bool datagram, bool closeFirst)
+{
+    // A fault ends the child with its code instead of starting a debugger.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    const DWORD abortError = closeFirst ? PlainAbortError(datagram) : 0;
+    if (closeFirst && abortError == 0)
+        return CHILD_NO_PLAIN_ABORT;
+    CCatalogRouter *router = new CCatalogRouter;
+    if (!router->Load())
+        return CHILD_NO_CATALOG;
+    Pair pair;
+    if (!(datagram ? MakeDatagramPair(*router, pair) : MakeStreamPair(*router, pair)))
+        return CHILD_NO_PAIR;
+
+    static char data[64];
+    WSABUF buffer = {sizeof data, data};
+    DWORD flags = 0;
+    static Completion completion;
+    sockaddr_in from = {};
+    int fromLength = sizeof from;
+    int result = datagram ? router->RecvFromOverlapped(pair.Receiver, &buffer, 1, nullptr, &flags, Name(from),
+                                                       &fromLength, &completion.Overlapped, Completed)
+                          : router->RecvOverlapped(pair.Receiver, &buffer, 1, nullptr, &flags,
+                                                   &completion.Overlapped, Completed);
+    if (result != SOCKET_ERROR || WSAGetLastError() != WSA_IO_PENDING)
+        return CHILD_NOT_PENDING;
+    if (closeFirst && router->CloseSocket(pair.Receiver) != 0)
+        return CHILD_CLOSE_FAILED;
+
+    // The process's last clean-up: the router cleans up and unloads QFW.DLL.
+    delete router;
+
+    if (!closeFirst) {
+        int sent = datagram ? sendto(pair.Peer, kPayload, 4, 0, Name(pair.ReceiverName), sizeof pair.ReceiverName)
+                            : send(pair.Peer, kPayload, 4, 0);
+        if (sent != 4)
+            return CHILD_SEND_FAILED;
+    }
+    if (!WaitAlertablyFor([] { return completion.Calls > 0; }))
+        return CHILD_ROUTINE_NEVER_RAN;
+    // Whatever the provider queued as it completed runs now, too.
+    SleepEx(200, TRUE);
+    if (completion.Calls != 1)
+        return CHILD_ROUTINE_RAN_AGAIN;
+    const bool received = completion.Error == 0 && completion.Transferred == 4 && memcmp(data, kPayload, 4) == 0;
+    // The close ended the receive: the routine hears so, as without the provider.
+    const bool aborted = completion.Error == abortError && completion.Transferred == 0;
+    if (closeFirst ? !aborted : !received) {
+        printf("error=%lu transferred=%lu\n", completion.Error, completion.Transferred);
+        return CHILD_WRONG_RESULT;
+    }
+    if (!WaitAlertablyFor([] { return GetModuleHandleA("QFW.DLL") == nullptr; }))
+        return CHILD_PROVIDER_STAYS;
+    closesocket(pair.Peer);
+    if (!closeFirst)
+        closesocket(pair.Receiver);
+    return CHILD_OK;
+}
+
+// ---------------------------------------------------------------------------
+// The test.
+
+class ReceiveAcrossUnload : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string folder = TestFolder();
+        ASSERT_TRUE(CCatalogFixture::WriteInstalledCatalog((folder + "QFW.DLL").c_str(),
+                                                           (folder + "TcpipBase.dll").c_str()));
+    }
+    void TearDown() override { CCatalogFixture::Clear(); }
+};
+
+// No console runs, so every call passes: the routine must see the data the
+// peer sent after the unload, or the abort of the receive by the close of its
+// socket before it.
+TEST_F(ReceiveAcrossUnload, EachRoutineRunsOnceAndTheProgramLives)
+{
+    for (const char *kind : {"stream", "datagram"}) {
+        for (const char *close : {"close", "open"}) {
+            SCOPED_TRACE(std::string(kind) + ", " + close);
+            ChildRun run;
+            run.CommandLine = QuotedCommand(TestProgramPath(), std::string(kChildSwitch) + " " + kind + " " + close);
+            EXPECT_EQ(CHILD_OK, RunToEnd(run)) << "(0xC0000005 is -1073741819)";
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && strcmp(argv[1], kChildSwitch) == 0)
+        return RunChild(strcmp(argv[2], "datagram") == 0, strcmp(argv[3], "close") == 0);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
