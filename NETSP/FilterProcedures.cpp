@@ -105,6 +105,22 @@ WSABUF FirstBuffer(LPWSABUF buffers, DWORD count)
     return first;
 }
 
+// Whether a receive has received: whole, or a datagram longer than its
+// buffers, which fills them and ends the call with WSAEMSGSIZE. Such a
+// receive completes as any other does: its data is in the buffers, and an
+// overlapped one comes to its routine, event or port all the same.
+bool Received(int result, const int *lpErrno)
+{
+    return result == 0 || *lpErrno == WSAEMSGSIZE;
+}
+
+// What the next provider reports as received by a call that returned at
+// once; a truncated datagram reports nothing.
+DWORD ReceivedCount(int result, LPDWORD received)
+{
+    return result == 0 ? CountOf(received) : 0;
+}
+
 // Filters an overlapped receive as it completes, then hands the completion
 // on to the application's routine. The entry is taken out of the list
 // before the routine runs, so a receive that the routine posts again with
@@ -152,7 +168,7 @@ LPWSAOVERLAPPED_COMPLETION_ROUTINE HookRecv(const PendingRecv &pending)
 void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno)
 {
     PendingRecv unused;
-    if (result == SOCKET_ERROR && *lpErrno != WSA_IO_PENDING) {
+    if (!Received(result, lpErrno) && *lpErrno != WSA_IO_PENDING) {
         PendingRecvs().Take(overlapped, unused);
         ReleaseHold();
     }
@@ -172,9 +188,10 @@ bool RefusedUnseen(SOCKET s, LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLET
     return true;
 }
 
-// A receive that completes at once is filtered on return, one that
-// completes through the hook is filtered there, and one that completes
-// unseen is decided before it is posted; one that fails passes.
+// A receive that completes at once, whole or truncated, is filtered on
+// return, one that completes through the hook is filtered there, and one
+// that completes unseen is decided before it is posted; one that fails
+// passes.
 int WSPAPI FilterRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received, LPDWORD flags,
                       LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion,
                       LPWSATHREADID thread, LPINT lpErrno)
@@ -190,9 +207,9 @@ int WSPAPI FilterRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received,
         ForgetFailedRecv(result, overlapped, lpErrno);
         return result;
     }
-    if (result == SOCKET_ERROR)
+    if (!Received(result, lpErrno))
         return result;
-    BYTE verdict = SocketFilter().OnRecv(s, pending.FirstBuffer, CountOf(received));
+    BYTE verdict = SocketFilter().OnRecv(s, pending.FirstBuffer, ReceivedCount(result, received));
     return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAECONNABORTED, lpErrno);
 }
 
@@ -211,9 +228,10 @@ int WSPAPI FilterRecvFrom(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD recei
         ForgetFailedRecv(result, overlapped, lpErrno);
         return result;
     }
-    if (result == SOCKET_ERROR)
+    if (!Received(result, lpErrno))
         return result;
-    BYTE verdict = SocketFilter().OnRecvFrom(s, from, fromlen, pending.FirstBuffer, CountOf(received));
+    BYTE verdict =
+        SocketFilter().OnRecvFrom(s, from, fromlen, pending.FirstBuffer, ReceivedCount(result, received));
     return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAECONNABORTED, lpErrno);
 }
 

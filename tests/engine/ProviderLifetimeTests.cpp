@@ -509,14 +509,42 @@ int RunCloseSteps(CCatalogRouter &router, WORD port)
     return run.Passed ? 1 : 0;
 }
 
-// --unseen-receive 0 event|port: a datagram socket bound to a port of the
-// system's choice, which needs no decision to be bound, posts an overlapped
-// receive that completes through an event or through a completion port,
-// where the provider cannot see it complete; a plain socket of the process's
-// own Winsock then sends it a datagram. The exit code: 1 when the datagram
-// arrived, 0 when the receive was refused, 100 and more when the run failed.
-int RunUnseenReceive(CCatalogRouter &router, bool throughPort)
+// A datagram longer than a plain receive's buffer, already waiting: the
+// receive fails with WSAEMSGSIZE and yet fills the buffer. The exit code as
+// RunUnseenReceive's.
+int RunTruncatedReceive(CCatalogRouter &router, SOCKET receiver, const sockaddr_in &name)
 {
+    SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (sendto(sender, "unseen", 6, 0, reinterpret_cast<const sockaddr *>(&name), sizeof name) != 6)
+        return 102;
+    u_long waiting = 0;
+    for (DWORD start = GetTickCount(); waiting == 0; Sleep(10)) {
+        if (ioctlsocket(receiver, FIONREAD, &waiting) != 0 || GetTickCount() - start > kRoundWaitMs)
+            return 104;
+    }
+    char data[4] = {};
+    sockaddr_in from = {};
+    int fromLength = sizeof from;
+    const int result =
+        router.RecvFrom(receiver, data, sizeof data, reinterpret_cast<sockaddr *>(&from), &fromLength);
+    const int error = WSAGetLastError();
+    printf("result=%d error=%d\n", result, error);
+    if (result == SOCKET_ERROR && error == WSAEMSGSIZE)
+        return memcmp(data, "unse", 4) == 0 ? 1 : 103;
+    return result == SOCKET_ERROR ? 0 : 103;
+}
+
+// --unseen-receive 0 event|port|truncated: a datagram socket bound to a port
+// of the system's choice, which needs no decision to be bound, posts an
+// overlapped receive that completes through an event or through a completion
+// port, where the provider cannot see it complete; a plain socket of the
+// process's own Winsock then sends it a datagram. Or it receives, plainly,
+// a datagram too long for its buffer (RunTruncatedReceive). The exit code: 1
+// when the datagram arrived, 0 when the receive was refused, 100 and more
+// when the run failed.
+int RunUnseenReceive(CCatalogRouter &router, const char *completion)
+{
+    const bool throughPort = strcmp(completion, "port") == 0;
     SOCKET receiver = router.Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in name = {};
     name.sin_family = AF_INET;
@@ -525,6 +553,8 @@ int RunUnseenReceive(CCatalogRouter &router, bool throughPort)
     if (receiver == INVALID_SOCKET || router.Bind(receiver, reinterpret_cast<sockaddr *>(&name), sizeof name) != 0 ||
         getsockname(receiver, reinterpret_cast<sockaddr *>(&name), &length) != 0)
         return 100;
+    if (strcmp(completion, "truncated") == 0)
+        return RunTruncatedReceive(router, receiver, name);
     HANDLE port = throughPort ? CreateIoCompletionPort(reinterpret_cast<HANDLE>(receiver), nullptr, 1, 1) : nullptr;
     if (throughPort && !port)
         return 101;
@@ -575,7 +605,7 @@ int RunChild(int argc, char **argv)
     if (strcmp(argv[1], kCloseStepsSwitch) == 0)
         return RunCloseSteps(router, port);
     if (strcmp(argv[1], kUnseenReceiveSwitch) == 0)
-        return RunUnseenReceive(router, strcmp(argv[3], "port") == 0);
+        return RunUnseenReceive(router, argv[3]);
     if (strcmp(argv[1], kStressForSwitch) == 0)
         return RunStress(router, port, atoi(argv[3]), 0, DWORD(atoi(argv[4])));
     return RunStress(router, port, atoi(argv[3]), atoi(argv[4]), 0);
@@ -940,7 +970,9 @@ TEST_F(ProviderLifetime, ADoubleCloseNeverPassesAnotherThreadsConnect)
 // event or a completion port) is decided before it is posted: a program
 // whose rule denies it receives nothing on a datagram socket that it bound
 // without a decision (to a port of the system's choice), and one whose rule
-// lets it serve datagrams receives the datagram.
+// lets it serve datagrams receives the datagram. So with a plain receive of a
+// datagram too long for its buffer, which fails with WSAEMSGSIZE and yet
+// fills the buffer.
 TEST_F(ProviderLifetime, AReceiveCompletingUnseenIsDecidedByTheRule)
 {
     StartConsole();
@@ -959,7 +991,7 @@ TEST_F(ProviderLifetime, AReceiveCompletingUnseenIsDecidedByTheRule)
             settings.UdpServer = 1;
             ASSERT_TRUE(m_publisher->SetInternetSettings(m_childRule, settings));
         }
-        for (const char *completion : {"event", "port"}) {
+        for (const char *completion : {"event", "port", "truncated"}) {
             SCOPED_TRACE(std::string(completion) + (action == ACTION_DENY ? ", denied" : ", passed"));
             std::string output;
             std::string arguments = std::string(kUnseenReceiveSwitch) + " 0 " + completion;
