@@ -2,7 +2,6 @@
 
 #include <winsock2.h>
 #include <ws2spi.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
