@@ -114,11 +114,19 @@ bool Received(int result, const int *lpErrno)
     return result == 0 || *lpErrno == WSAEMSGSIZE;
 }
 
-// What the next provider reports as received by a call that returned at
-// once; a truncated datagram reports nothing.
-DWORD ReceivedCount(int result, LPDWORD received)
+// The verdict on a receive as it completes; one that completed at once and
+// was refused as its call returned (which closed its socket) hands its
+// routine that refusal.
+BYTE CompletedRecvVerdict(const PendingRecv &pending, DWORD transferred, int &error)
 {
-    return result == 0 ? CountOf(received) : 0;
+    if (pending.Decided && pending.Verdict != ACTION_PASS) {
+        error = RefusalError(pending.Verdict, WSAECONNABORTED);
+        return ACTION_PASS;
+    }
+    CSocketFilter &filter = SocketFilter();
+    return pending.IsRecvFrom ? filter.OnRecvFrom(pending.Socket, pending.From, pending.FromLength,
+                                                  pending.FirstBuffer, transferred)
+                              : filter.OnRecv(pending.Socket, pending.FirstBuffer, transferred);
 }
 
 // Filters an overlapped receive as it completes, then hands the completion
@@ -127,15 +135,12 @@ DWORD ReceivedCount(int result, LPDWORD received)
 // the same OVERLAPPED keeps its own entry. Each hooked receive holds the
 // library loaded until its hook has run (ProviderHold.h): the process may
 // have cleaned up, and Winsock unloaded the provider, while it was pending.
-void CALLBACK RecvCompletionHook(DWORD error, DWORD transferred, LPWSAOVERLAPPED overlapped, DWORD flags)
+void CALLBACK RecvCompletionHook(DWORD completionError, DWORD transferred, LPWSAOVERLAPPED overlapped, DWORD flags)
 {
     PendingRecv pending;
     if (PendingRecvs().Take(overlapped, pending)) {
-        CSocketFilter &filter = SocketFilter();
-        BYTE verdict = pending.IsRecvFrom
-                           ? filter.OnRecvFrom(pending.Socket, pending.From, pending.FromLength,
-                                               pending.FirstBuffer, transferred)
-                           : filter.OnRecv(pending.Socket, pending.FirstBuffer, transferred);
+        int error = static_cast<int>(completionError);
+        BYTE verdict = CompletedRecvVerdict(pending, transferred, error);
         // A receive that the close of its socket ended keeps the error it
         // ended with; one that a refusal ends gets the refusal's.
         if (verdict != ACTION_PASS && !(verdict == VERDICT_CLOSING && error != 0)) {
@@ -174,6 +179,28 @@ void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno
     }
 }
 
+// What a call that returned at once adds to its socket's record: what the
+// next provider reports as received (a truncated datagram reports nothing),
+// or nothing while its routine is still to run, since the hook adds the
+// receive as it completes.
+DWORD ReceivedCount(int result, LPDWORD received, LPWSAOVERLAPPED_COMPLETION_ROUTINE routine)
+{
+    return result == 0 && routine != RecvCompletionHook ? CountOf(received) : 0;
+}
+
+// A receive that the program sees received as its call returns is decided
+// then, even one whose routine is still to run: the program may take the
+// data on the call's result. Its routine is handed a refusal.
+int SettleReceived(SOCKET s, int result, BYTE verdict, LPWSAOVERLAPPED_COMPLETION_ROUTINE routine,
+                   LPWSAOVERLAPPED overlapped, LPINT lpErrno)
+{
+    if (verdict == ACTION_PASS)
+        return result;
+    if (routine == RecvCompletionHook)
+        PendingRecvs().SetVerdict(overlapped, verdict);
+    return Refuse(s, verdict, WSAECONNABORTED, lpErrno);
+}
+
 // An overlapped receive without a routine of the application's completes
 // where the filter never sees it: it is decided before it is posted.
 bool RefusedUnseen(SOCKET s, LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion,
@@ -189,9 +216,9 @@ bool RefusedUnseen(SOCKET s, LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLET
 }
 
 // A receive that completes at once, whole or truncated, is filtered on
-// return, one that completes through the hook is filtered there, and one
-// that completes unseen is decided before it is posted; one that fails
-// passes.
+// return (its routine, if any, hears that verdict), one that completes
+// through the hook is filtered there, and one that completes unseen is
+// decided before it is posted; one that fails passes.
 int WSPAPI FilterRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received, LPDWORD flags,
                       LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion,
                       LPWSATHREADID thread, LPINT lpErrno)
@@ -199,18 +226,16 @@ int WSPAPI FilterRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received,
     if (RefusedUnseen(s, overlapped, completion, lpErrno))
         return SOCKET_ERROR;
     PendingRecv pending = {s, FirstBuffer(buffers, count), count, received, flags, overlapped, completion,
-                           nullptr, nullptr, 0};
+                           nullptr, nullptr, 0, 0, 0};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);
     int result = g_nextProcedures.lpWSPRecv(s, buffers, count, received, flags, overlapped, routine, thread,
                                             lpErrno);
-    if (routine == RecvCompletionHook) {
+    if (routine == RecvCompletionHook)
         ForgetFailedRecv(result, overlapped, lpErrno);
-        return result;
-    }
     if (!Received(result, lpErrno))
         return result;
-    BYTE verdict = SocketFilter().OnRecv(s, pending.FirstBuffer, ReceivedCount(result, received));
-    return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAECONNABORTED, lpErrno);
+    BYTE verdict = SocketFilter().OnRecv(s, pending.FirstBuffer, ReceivedCount(result, received, routine));
+    return SettleReceived(s, result, verdict, routine, overlapped, lpErrno);
 }
 
 int WSPAPI FilterRecvFrom(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received, LPDWORD flags,
@@ -220,19 +245,17 @@ int WSPAPI FilterRecvFrom(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD recei
     if (RefusedUnseen(s, overlapped, completion, lpErrno))
         return SOCKET_ERROR;
     PendingRecv pending = {s, FirstBuffer(buffers, count), count, received, flags, overlapped, completion,
-                           from, fromlen, 1};
+                           from, fromlen, 1, 0, 0};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);
     int result = g_nextProcedures.lpWSPRecvFrom(s, buffers, count, received, flags, from, fromlen, overlapped,
                                                 routine, thread, lpErrno);
-    if (routine == RecvCompletionHook) {
+    if (routine == RecvCompletionHook)
         ForgetFailedRecv(result, overlapped, lpErrno);
-        return result;
-    }
     if (!Received(result, lpErrno))
         return result;
     BYTE verdict =
-        SocketFilter().OnRecvFrom(s, from, fromlen, pending.FirstBuffer, ReceivedCount(result, received));
-    return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAECONNABORTED, lpErrno);
+        SocketFilter().OnRecvFrom(s, from, fromlen, pending.FirstBuffer, ReceivedCount(result, received, routine));
+    return SettleReceived(s, result, verdict, routine, overlapped, lpErrno);
 }
 
 // The decision comes first, so that a refused send transmits nothing; the
