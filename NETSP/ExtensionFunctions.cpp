@@ -194,13 +194,10 @@ INT Refused(SOCKET s, BYTE verdict)
     return SOCKET_ERROR;
 }
 
-// A receive-from, by the receive path of the plain calls: decided before
-// it is posted when it will complete unseen, filtered when it completes at
-// once, or in the provider's hook when it completes through a routine.
+// A receive-from, by the receive path of the plain calls.
 INT WSAAPI OwnRecvMsg(SOCKET s, LPWSAMSG message, LPDWORD received, LPWSAOVERLAPPED overlapped,
                       LPWSAOVERLAPPED_COMPLETION_ROUTINE completion)
 {
-    CSocketFilter &filter = SocketFilter();
     BYTE verdict = DecideBeforeRecv(s, overlapped, completion);
     if (verdict != ACTION_PASS)
         return Refused(s, verdict);
@@ -209,19 +206,14 @@ INT WSAAPI OwnRecvMsg(SOCKET s, LPWSAMSG message, LPDWORD received, LPWSAOVERLAP
         return next(s, message, received, overlapped, completion);
     PendingRecv pending = {s, FirstBuffer(message->lpBuffers, message->dwBufferCount), message->dwBufferCount,
                            received, &message->dwFlags, overlapped, completion, message->name,
-                           &message->namelen, 1};
+                           &message->namelen, 1, 0, 0};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);
     int result = next(s, message, received, overlapped, routine);
-    if (routine != completion) {
-        const int error = WSAGetLastError();
-        ForgetFailedRecv(result, overlapped, &error);
+    int error = result == 0 ? 0 : WSAGetLastError();
+    result = SettleReturnedRecv(pending, routine, result, &error);
+    if (result != 0)
         WSASetLastError(error);
-        return result;
-    }
-    if (result == SOCKET_ERROR)
-        return result;
-    verdict = filter.OnRecvFrom(s, message->name, &message->namelen, pending.FirstBuffer, CountOf(received));
-    return verdict == ACTION_PASS ? result : Refused(s, verdict);
+    return result;
 }
 
 struct Extension {

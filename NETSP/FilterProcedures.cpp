@@ -108,21 +108,42 @@ WSABUF FirstBuffer(LPWSABUF buffers, DWORD count)
 
 namespace {
 
+// Whether a receive has received: whole, or a datagram longer than its
+// buffers, which fills them and ends the call with WSAEMSGSIZE. Such a
+// receive completes as any other does: its data is in the buffers, and an
+// overlapped one comes to its routine, event or port all the same.
+bool Received(int result, const int *lpErrno)
+{
+    return result == 0 || *lpErrno == WSAEMSGSIZE;
+}
+
+// The verdict on a receive as it completes; one that completed at once and
+// was refused as its call returned (which closed its socket) hands its
+// routine that refusal.
+BYTE CompletedRecvVerdict(const PendingRecv &pending, DWORD transferred, int &error)
+{
+    if (pending.Decided && pending.Verdict != ACTION_PASS) {
+        error = RefusalError(pending.Verdict, WSAECONNABORTED);
+        return ACTION_PASS;
+    }
+    CSocketFilter &filter = SocketFilter();
+    return pending.IsRecvFrom ? filter.OnRecvFrom(pending.Socket, pending.From, pending.FromLength,
+                                                  pending.FirstBuffer, transferred)
+                              : filter.OnRecv(pending.Socket, pending.FirstBuffer, transferred);
+}
+
 // Filters an overlapped receive as it completes, then hands the completion
 // on to the application's routine. The entry is taken out of the list
 // before the routine runs, so a receive that the routine posts again with
 // the same OVERLAPPED keeps its own entry. Each hooked receive holds the
 // library loaded until its hook has run (ProviderHold.h): the process may
 // have cleaned up, and Winsock unloaded the provider, while it was pending.
-void CALLBACK RecvCompletionHook(DWORD error, DWORD transferred, LPWSAOVERLAPPED overlapped, DWORD flags)
+void CALLBACK RecvCompletionHook(DWORD completionError, DWORD transferred, LPWSAOVERLAPPED overlapped, DWORD flags)
 {
     PendingRecv pending;
     if (PendingRecvs().Take(overlapped, pending)) {
-        CSocketFilter &filter = SocketFilter();
-        BYTE verdict = pending.IsRecvFrom
-                           ? filter.OnRecvFrom(pending.Socket, pending.From, pending.FromLength,
-                                               pending.FirstBuffer, transferred)
-                           : filter.OnRecv(pending.Socket, pending.FirstBuffer, transferred);
+        int error = static_cast<int>(completionError);
+        BYTE verdict = CompletedRecvVerdict(pending, transferred, error);
         // A receive that the close of its socket ended keeps the error it
         // ended with; one that a refusal ends gets the refusal's.
         if (verdict != ACTION_PASS && !(verdict == VERDICT_CLOSING && error != 0)) {
@@ -134,6 +155,26 @@ void CALLBACK RecvCompletionHook(DWORD error, DWORD transferred, LPWSAOVERLAPPED
             pending.Completion(error, transferred, overlapped, flags);
     }
     ReleaseHoldAfterRoutine();
+}
+
+// A hooked receive that failed at once never completes: its entry and its
+// hold go.
+void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno)
+{
+    PendingRecv unused;
+    if (!Received(result, lpErrno) && *lpErrno != WSA_IO_PENDING) {
+        PendingRecvs().Take(overlapped, unused);
+        ReleaseHold();
+    }
+}
+
+// What a call that returned at once adds to its socket's record: what the
+// next provider reports as received (a truncated datagram reports nothing),
+// or nothing while its routine is still to run, since the hook adds the
+// receive as it completes.
+DWORD ReceivedCount(int result, LPDWORD received, LPWSAOVERLAPPED_COMPLETION_ROUTINE routine)
+{
+    return result == 0 && routine != RecvCompletionHook ? CountOf(received) : 0;
 }
 
 } // namespace
@@ -152,17 +193,6 @@ LPWSAOVERLAPPED_COMPLETION_ROUTINE HookRecv(const PendingRecv &pending)
     return RecvCompletionHook;
 }
 
-// A hooked receive that failed at once never completes: its entry and its
-// hold go.
-void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno)
-{
-    PendingRecv unused;
-    if (result == SOCKET_ERROR && *lpErrno != WSA_IO_PENDING) {
-        PendingRecvs().Take(overlapped, unused);
-        ReleaseHold();
-    }
-}
-
 // A socket whose accept (AcceptEx) is still to be decided is decided
 // first; an overlapped receive without a routine of the application's
 // completes where the filter never sees it, so it is decided now.
@@ -174,11 +204,34 @@ BYTE DecideBeforeRecv(SOCKET s, LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMP
     return verdict;
 }
 
+// A receive that the program sees received as its call returns, whole or
+// truncated, is decided then, even one whose routine is still to run: the
+// program may take the data on the call's result, and its routine is
+// handed the refusal. One that fails, or is still pending, passes.
+int SettleReturnedRecv(const PendingRecv &pending, LPWSAOVERLAPPED_COMPLETION_ROUTINE routine, int result,
+                       LPINT lpErrno)
+{
+    if (routine == RecvCompletionHook)
+        ForgetFailedRecv(result, pending.Overlapped, lpErrno);
+    if (!Received(result, lpErrno))
+        return result;
+    const DWORD count = ReceivedCount(result, pending.NumberOfBytesRecvd, routine);
+    CSocketFilter &filter = SocketFilter();
+    BYTE verdict = pending.IsRecvFrom
+                       ? filter.OnRecvFrom(pending.Socket, pending.From, pending.FromLength, pending.FirstBuffer, count)
+                       : filter.OnRecv(pending.Socket, pending.FirstBuffer, count);
+    if (verdict == ACTION_PASS)
+        return result;
+    if (routine == RecvCompletionHook)
+        PendingRecvs().SetVerdict(pending.Overlapped, verdict);
+    return Refuse(pending.Socket, verdict, WSAECONNABORTED, lpErrno);
+}
+
 namespace {
 
-// A receive that completes at once is filtered on return, one that
-// completes through the hook is filtered there, and one that completes
-// unseen is decided before it is posted; one that fails passes.
+// A receive is decided before it is posted where it would complete unseen,
+// as it returns where it completed at once, and in the hook where it
+// completes through a routine.
 int WSPAPI FilterRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received, LPDWORD flags,
                       LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion,
                       LPWSATHREADID thread, LPINT lpErrno)
@@ -187,18 +240,11 @@ int WSPAPI FilterRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received,
     if (before != ACTION_PASS)
         return Refuse(s, before, WSAECONNABORTED, lpErrno);
     PendingRecv pending = {s, FirstBuffer(buffers, count), count, received, flags, overlapped, completion,
-                           nullptr, nullptr, 0};
+                           nullptr, nullptr, 0, 0, 0};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);
     int result = g_nextProcedures.lpWSPRecv(s, buffers, count, received, flags, overlapped, routine, thread,
                                             lpErrno);
-    if (routine == RecvCompletionHook) {
-        ForgetFailedRecv(result, overlapped, lpErrno);
-        return result;
-    }
-    if (result == SOCKET_ERROR)
-        return result;
-    BYTE verdict = SocketFilter().OnRecv(s, pending.FirstBuffer, CountOf(received));
-    return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAECONNABORTED, lpErrno);
+    return SettleReturnedRecv(pending, routine, result, lpErrno);
 }
 
 int WSPAPI FilterRecvFrom(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received, LPDWORD flags,
@@ -209,18 +255,11 @@ int WSPAPI FilterRecvFrom(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD recei
     if (before != ACTION_PASS)
         return Refuse(s, before, WSAECONNABORTED, lpErrno);
     PendingRecv pending = {s, FirstBuffer(buffers, count), count, received, flags, overlapped, completion,
-                           from, fromlen, 1};
+                           from, fromlen, 1, 0, 0};
     LPWSAOVERLAPPED_COMPLETION_ROUTINE routine = HookRecv(pending);
     int result = g_nextProcedures.lpWSPRecvFrom(s, buffers, count, received, flags, from, fromlen, overlapped,
                                                 routine, thread, lpErrno);
-    if (routine == RecvCompletionHook) {
-        ForgetFailedRecv(result, overlapped, lpErrno);
-        return result;
-    }
-    if (result == SOCKET_ERROR)
-        return result;
-    BYTE verdict = SocketFilter().OnRecvFrom(s, from, fromlen, pending.FirstBuffer, CountOf(received));
-    return verdict == ACTION_PASS ? result : Refuse(s, verdict, WSAECONNABORTED, lpErrno);
+    return SettleReturnedRecv(pending, routine, result, lpErrno);
 }
 
 // The decision comes first, so that a refused send transmits nothing; the

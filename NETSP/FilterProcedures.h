@@ -31,10 +31,12 @@ WSABUF FirstBuffer(LPWSABUF buffers, DWORD count);
 // Puts the provider's hook in place of the application's routine when the
 // receive is overlapped with a routine; the routine to pass on.
 LPWSAOVERLAPPED_COMPLETION_ROUTINE HookRecv(const PendingRecv &pending);
-// A hooked receive that failed at once never completes: its entry and its
-// hold go.
-void ForgetFailedRecv(int result, LPWSAOVERLAPPED overlapped, const int *lpErrno);
 // What a receive is decided on before it is posted: a pending AcceptEx
 // accept, and a receive that will complete unseen (overlapped, without a
 // routine). ACTION_PASS when it may be posted.
 BYTE DecideBeforeRecv(SOCKET s, LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion);
+// The receive's call has returned the result with the routine HookRecv
+// gave: a hooked receive that failed at once gives back its entry and its
+// hold, and one received at once is decided now. The call's result.
+int SettleReturnedRecv(const PendingRecv &pending, LPWSAOVERLAPPED_COMPLETION_ROUTINE routine, int result,
+                       LPINT lpErrno);

@@ -87,6 +87,16 @@ bool CPendingRecvList::Take(LPWSAOVERLAPPED overlapped, PendingRecv &entry)
     return true;
 }
 
+void CPendingRecvList::SetVerdict(LPWSAOVERLAPPED overlapped, BYTE verdict)
+{
+    CListLock hold(m_lock);
+    int index = IndexOf(overlapped);
+    if (index < 0)
+        return;
+    m_entries[index].Decided = 1;
+    m_entries[index].Verdict = verdict;
+}
+
 int CPendingRecvList::Count()
 {
     CListLock hold(m_lock);

@@ -20,6 +20,10 @@ struct PendingRecv {
     sockaddr *From;
     LPINT FromLength;
     int IsRecvFrom; // 1 from WSPRecvFrom, 0 from WSPRecv
+    // Set for a receive that completed at once and was refused as its call
+    // returned, before its routine runs; its routine is handed the refusal.
+    int Decided;
+    BYTE Verdict;
 };
 
 class CPendingRecvList {
@@ -40,6 +44,8 @@ public:
     // that a receive posted again with the same key, even from inside the
     // application's routine, gets an entry of its own. False when absent.
     bool Take(LPWSAOVERLAPPED overlapped, PendingRecv &entry);
+    // Marks the entry of the key decided, with the verdict.
+    void SetVerdict(LPWSAOVERLAPPED overlapped, BYTE verdict);
     int Count();
 
 private:

@@ -2,8 +2,8 @@
 
 #include <winsock2.h>
 #include <ws2spi.h>
-#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -96,18 +96,29 @@ int ProbeBaseProvider(LPCSTR argument)
     return Probe(end + 1, catalogEntryId);
 }
 
+// The child is started by the program's own wide path: a folder whose name
+// the code page cannot hold has no narrow path that starts it. The library's
+// path came from the registry in the code page and goes back into it
+// unchanged in the child's narrow command line.
 bool StartsAsBaseProvider(LPCSTR path, DWORD catalogEntryId)
 {
-    char program[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
-    if (length == 0 || length >= sizeof program)
+    std::vector<wchar_t> program(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, program.data(), DWORD(program.size()));
+    if (length == 0 || length >= program.size())
         return false;
-    std::string command = std::string("\"") + program + "\" " + kProviderProbeSwitch + " \"" +
-                          std::to_string(catalogEntryId) + ":" + path + "\"";
-    STARTUPINFOA startupInfo = {};
+    const std::string argument = std::to_string(catalogEntryId) + ":" + path;
+    const int argumentLength = MultiByteToWideChar(CP_ACP, 0, argument.c_str(), -1, nullptr, 0);
+    if (argumentLength == 0)
+        return false;
+    std::vector<wchar_t> wideArgument(argumentLength);
+    MultiByteToWideChar(CP_ACP, 0, argument.c_str(), -1, wideArgument.data(), argumentLength);
+    std::wstring command = L"\"" + std::wstring(program.data(), length) + L"\" " +
+                           std::wstring(kProviderProbeSwitch, kProviderProbeSwitch + strlen(kProviderProbeSwitch)) +
+                           L" \"" + wideArgument.data() + L"\"";
+    STARTUPINFOW startupInfo = {};
     startupInfo.cb = sizeof startupInfo;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                         &startupInfo, &process))
         return false;
     CloseHandle(process.hThread);

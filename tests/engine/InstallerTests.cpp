@@ -263,6 +263,8 @@ int RunChildAction(const char *action)
         return installer.InstallDriverService();
     if (strcmp(action, "uninstall-driver") == 0)
         return installer.UninstallDriverService();
+    if (strcmp(action, "uninstall") == 0)
+        return installer.UninstallProvider();
     return 99;
 }
 
@@ -558,6 +560,41 @@ TEST_F(Registry, NoStartingOriginalIsReportedAndChangesNothing)
         for (const TestEntry &entry : kEntries)
             ASSERT_TRUE(CCatalogFixture::WriteItem(entry.number, MakeItem(entry)));
     }
+}
+
+// The installer proves each library it writes back by starting it in a copy
+// of the running program. A program in a folder whose name the code page
+// cannot hold must still start that copy: its uninstall puts every original
+// back, as from any other folder.
+TEST_F(Registry, AnUninstallFromAFolderTheCodePageCannotNamePutsTheOriginalsBack)
+{
+    const Snapshot original = CatalogSnapshot();
+    Install();
+    wchar_t ownPath[MAX_PATH];
+    ASSERT_NE(0u, GetModuleFileNameW(nullptr, ownPath, MAX_PATH));
+    // Two Thai letters, which the test's code page (936) has no bytes for.
+    const std::wstring folder = std::wstring(ownPath, wcsrchr(ownPath, L'\\') + 1) + L"\u0e01\u0e02";
+    const std::wstring copy = folder + L"\\installer_tests.exe";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CopyFileW(ownPath, copy.c_str(), FALSE));
+
+    std::wstring command = L"\"" + copy + L"\" --child uninstall";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    DWORD exitCode = 0xFFFFFFFF;
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 120000));
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileW(copy.c_str());
+    RemoveDirectoryW(folder.c_str());
+
+    EXPECT_EQ(DWORD(INSTALL_OK), exitCode);
+    EXPECT_EQ(original, CatalogSnapshot());
+    EXPECT_FALSE(KeyExists(PROVIDER_KEY));
 }
 
 // An install that broke off before PathName leaves entries naming the

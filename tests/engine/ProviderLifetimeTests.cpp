@@ -813,14 +813,91 @@ int RunStalePublish(CCatalogRouter &router, WORD port)
     return run.Passed ? 1 : 0;
 }
 
-// --unseen-receive 0 event|port: a datagram socket bound to a port of the
-// system's choice, which needs no decision to be bound, posts an overlapped
-// receive that completes through an event or through a completion port,
-// where the provider cannot see it complete; a plain socket of the process's
-// own Winsock then sends it a datagram. The exit code: 1 when the datagram
-// arrived, 0 when the receive was refused, 100 and more when the run failed.
-int RunUnseenReceive(CCatalogRouter &router, bool throughPort)
+
+// Sends the receiver a datagram and waits until it is there; 0, or the
+// failure's exit code.
+int SendWaitingDatagram(SOCKET receiver, const sockaddr_in &name)
 {
+    SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (sendto(sender, "unseen", 6, 0, reinterpret_cast<const sockaddr *>(&name), sizeof name) != 6)
+        return 102;
+    u_long waiting = 0;
+    for (DWORD start = GetTickCount(); waiting == 0; Sleep(10)) {
+        if (ioctlsocket(receiver, FIONREAD, &waiting) != 0 || GetTickCount() - start > kRoundWaitMs)
+            return 104;
+    }
+    return 0;
+}
+
+// A datagram longer than a plain receive's buffer, already waiting: the
+// receive fails with WSAEMSGSIZE and yet fills the buffer. The exit code as
+// RunUnseenReceive's.
+int RunTruncatedReceive(CCatalogRouter &router, SOCKET receiver, const sockaddr_in &name)
+{
+    if (const int failure = SendWaitingDatagram(receiver, name))
+        return failure;
+    char data[4] = {};
+    sockaddr_in from = {};
+    int fromLength = sizeof from;
+    const int result =
+        router.RecvFrom(receiver, data, sizeof data, reinterpret_cast<sockaddr *>(&from), &fromLength);
+    const int error = WSAGetLastError();
+    printf("result=%d error=%d\n", result, error);
+    if (result == SOCKET_ERROR && error == WSAEMSGSIZE)
+        return memcmp(data, "unse", 4) == 0 ? 1 : 103;
+    return result == SOCKET_ERROR ? 0 : 103;
+}
+
+LONG g_routineCalls;
+
+void CALLBACK CountRoutine(DWORD, DWORD, LPWSAOVERLAPPED, DWORD)
+{
+    InterlockedIncrement(&g_routineCalls);
+}
+
+// A datagram already waiting when an overlapped receive with a completion
+// routine is posted: the call completes at once and reports the datagram
+// received before the routine runs. The routine must still run, once. The
+// exit code as RunUnseenReceive's.
+int RunWaitingReceive(CCatalogRouter &router, SOCKET receiver, const sockaddr_in &name)
+{
+    if (const int failure = SendWaitingDatagram(receiver, name))
+        return failure;
+    static WSAOVERLAPPED overlapped;
+    static char data[16];
+    WSABUF buffer = {sizeof data, data};
+    DWORD flags = 0;
+    DWORD received = 0;
+    sockaddr_in from = {};
+    int fromLength = sizeof from;
+    const int result = router.RecvFromOverlapped(receiver, &buffer, 1, &received, &flags,
+                                                 reinterpret_cast<sockaddr *>(&from), &fromLength, &overlapped,
+                                                 CountRoutine);
+    const int error = WSAGetLastError();
+    for (DWORD start = GetTickCount(); g_routineCalls == 0 && GetTickCount() - start < kRoundWaitMs;)
+        SleepEx(20, TRUE);
+    SleepEx(200, TRUE);
+    printf("result=%d error=%d received=%lu calls=%ld\n", result, error, static_cast<unsigned long>(received),
+           g_routineCalls);
+    if (g_routineCalls != 1)
+        return 105;
+    if (result == 0)
+        return received == 6 && memcmp(data, "unseen", 6) == 0 ? 1 : 103;
+    return 0;
+}
+
+// --unseen-receive 0 event|port|truncated|waiting: a datagram socket bound to a port
+// of the system's choice, which needs no decision to be bound, posts an
+// overlapped receive that completes through an event or through a completion
+// port, where the provider cannot see it complete; a plain socket of the
+// process's own Winsock then sends it a datagram. Or it receives, plainly,
+// a datagram too long for its buffer (RunTruncatedReceive), or one already
+// waiting with a routine (RunWaitingReceive). The exit code: 1
+// when the datagram arrived, 0 when the receive was refused, 100 and more
+// when the run failed.
+int RunUnseenReceive(CCatalogRouter &router, const char *completion)
+{
+    const bool throughPort = strcmp(completion, "port") == 0;
     SOCKET receiver = router.Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in name = {};
     name.sin_family = AF_INET;
@@ -829,6 +906,10 @@ int RunUnseenReceive(CCatalogRouter &router, bool throughPort)
     if (receiver == INVALID_SOCKET || router.Bind(receiver, reinterpret_cast<sockaddr *>(&name), sizeof name) != 0 ||
         getsockname(receiver, reinterpret_cast<sockaddr *>(&name), &length) != 0)
         return 100;
+    if (strcmp(completion, "truncated") == 0)
+        return RunTruncatedReceive(router, receiver, name);
+    if (strcmp(completion, "waiting") == 0)
+        return RunWaitingReceive(router, receiver, name);
     HANDLE port = throughPort ? CreateIoCompletionPort(reinterpret_cast<HANDLE>(receiver), nullptr, 1, 1) : nullptr;
     if (throughPort && !port)
         return 101;
@@ -883,7 +964,7 @@ int RunChild(int argc, char **argv)
     if (strcmp(argv[1], kStalePublishSwitch) == 0)
         return RunStalePublish(router, port);
     if (strcmp(argv[1], kUnseenReceiveSwitch) == 0)
-        return RunUnseenReceive(router, strcmp(argv[3], "port") == 0);
+        return RunUnseenReceive(router, argv[3]);
     if (strcmp(argv[1], kStressForSwitch) == 0)
         return RunStress(router, port, atoi(argv[3]), 0, DWORD(atoi(argv[4])));
     return RunStress(router, port, atoi(argv[3]), atoi(argv[4]), 0);
@@ -1248,7 +1329,10 @@ TEST_F(ProviderLifetime, ADoubleCloseNeverPassesAnotherThreadsConnect)
 // event or a completion port) is decided before it is posted: a program
 // whose rule denies it receives nothing on a datagram socket that it bound
 // without a decision (to a port of the system's choice), and one whose rule
-// lets it serve datagrams receives the datagram.
+// lets it serve datagrams receives the datagram. So with a plain receive of a
+// datagram too long for its buffer, which fails with WSAEMSGSIZE and yet
+// fills the buffer, and with a receive with a completion routine that finds
+// a datagram waiting, which reports it received before its routine runs.
 TEST_F(ProviderLifetime, AReceiveCompletingUnseenIsDecidedByTheRule)
 {
     StartConsole();
@@ -1267,7 +1351,7 @@ TEST_F(ProviderLifetime, AReceiveCompletingUnseenIsDecidedByTheRule)
             settings.UdpServer = 1;
             ASSERT_TRUE(m_publisher->SetInternetSettings(m_childRule, settings));
         }
-        for (const char *completion : {"event", "port"}) {
+        for (const char *completion : {"event", "port", "truncated", "waiting"}) {
             SCOPED_TRACE(std::string(completion) + (action == ACTION_DENY ? ", denied" : ", passed"));
             std::string output;
             std::string arguments = std::string(kUnseenReceiveSwitch) + " 0 " + completion;

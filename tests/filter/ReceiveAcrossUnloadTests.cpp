@@ -1,7 +1,9 @@
 // Overlapped receives still outstanding when the program's last clean-up
 // unloads QFW.DLL, as Winsock does: a program posts a receive with its own
 // completion routine, closes the socket or not, lets the catalog router clean
-// up and unload the provider, and only then waits alertably. The program
+// up and unload the provider, and only then waits alertably. A datagram
+// longer than the receive's buffer ends the call at once with WSAEMSGSIZE,
+// and still comes to the routine, as Winsock's own receive does. The program
 // must live, its routine must run once with the receive's result, and the
 // provider must be gone once the routine has run. Each case runs in a child
 // process (a copy of this program), since the fault ends the process.
@@ -20,6 +22,7 @@ namespace {
 
 const char kChildSwitch[] = "--receive-across-unload";
 const char kPayload[] = "late";
+const char kLongPayload[] = "lateLATE"; // longer than a truncated receive's buffer
 const DWORD kWaitMs = 30000;
 
 // ---------------------------------------------------------------------------
@@ -37,7 +40,13 @@ enum ChildFailure {
     CHILD_WRONG_RESULT,
     CHILD_PROVIDER_STAYS,
     CHILD_NO_PLAIN_ABORT,
+    CHILD_NOTHING_WAITING,
 };
+
+// How the receive ends: by the close of its socket before the unload, by
+// data that arrives after it, or at once, truncated, by a datagram already
+// waiting that is longer than its buffer.
+enum Ending { ENDS_CLOSED, ENDS_LATE, ENDS_TRUNCATED };
 
 struct Completion {
     WSAOVERLAPPED Overlapped; // first: the routine finds the record from it
@@ -147,9 +156,22 @@ DWORD PlainAbortError(bool datagram)
     return plain.Calls ? plain.Error : 0;
 }
 
-// --receive-across-unload stream|datagram close|open
-int RunChild(bool datagram, bool closeFirst)
+// A datagram longer than the receive's buffer, sent to the receiver and
+// waiting there.
+bool SendLongDatagram(const Pair &pair)
 {
+    const int length = int(sizeof kLongPayload - 1);
+    if (sendto(pair.Peer, kLongPayload, length, 0, reinterpret_cast<const sockaddr *>(&pair.ReceiverName),
+               sizeof pair.ReceiverName) != length)
+        return false;
+    u_long waiting = 0;
+    return WaitAlertablyFor([&] { return ioctlsocket(pair.Receiver, FIONREAD, &waiting) == 0 && waiting > 0; });
+}
+
+// --receive-across-unload stream|datagram close|open|truncated
+int RunChild(bool datagram, Ending ending)
+{
+    const bool closeFirst = ending == ENDS_CLOSED;
     // A fault ends the child with its code instead of starting a debugger.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     WSADATA wsa;
@@ -164,8 +186,10 @@ int RunChild(bool datagram, bool closeFirst)
     if (!(datagram ? MakeDatagramPair(*router, pair) : MakeStreamPair(*router, pair)))
         return CHILD_NO_PAIR;
 
+    if (ending == ENDS_TRUNCATED && !SendLongDatagram(pair))
+        return CHILD_NOTHING_WAITING;
     static char data[64];
-    WSABUF buffer = {sizeof data, data};
+    WSABUF buffer = {ending == ENDS_TRUNCATED ? 4u : sizeof data, data};
     DWORD flags = 0;
     static Completion completion;
     sockaddr_in from = {};
@@ -174,7 +198,8 @@ int RunChild(bool datagram, bool closeFirst)
                                                        &fromLength, &completion.Overlapped, Completed)
                           : router->RecvOverlapped(pair.Receiver, &buffer, 1, nullptr, &flags,
                                                    &completion.Overlapped, Completed);
-    if (result != SOCKET_ERROR || WSAGetLastError() != WSA_IO_PENDING)
+    const int expected = ending == ENDS_TRUNCATED ? WSAEMSGSIZE : WSA_IO_PENDING;
+    if (result != SOCKET_ERROR || (WSAGetLastError() != WSA_IO_PENDING && WSAGetLastError() != expected))
         return CHILD_NOT_PENDING;
     if (closeFirst && router->CloseSocket(pair.Receiver) != 0)
         return CHILD_CLOSE_FAILED;
@@ -182,7 +207,7 @@ int RunChild(bool datagram, bool closeFirst)
     // The process's last clean-up: the router cleans up and unloads QFW.DLL.
     delete router;
 
-    if (!closeFirst) {
+    if (ending == ENDS_LATE) {
         int sent = datagram ? sendto(pair.Peer, kPayload, 4, 0, Name(pair.ReceiverName), sizeof pair.ReceiverName)
                             : send(pair.Peer, kPayload, 4, 0);
         if (sent != 4)
@@ -194,7 +219,9 @@ int RunChild(bool datagram, bool closeFirst)
     SleepEx(200, TRUE);
     if (completion.Calls != 1)
         return CHILD_ROUTINE_RAN_AGAIN;
-    const bool received = completion.Error == 0 && completion.Transferred == 4 && memcmp(data, kPayload, 4) == 0;
+    const DWORD endError = ending == ENDS_TRUNCATED ? WSAEMSGSIZE : 0;
+    const bool received =
+        completion.Error == endError && completion.Transferred == 4 && memcmp(data, kPayload, 4) == 0;
     // The close ended the receive: the routine hears so, as without the provider.
     const bool aborted = completion.Error == abortError && completion.Transferred == 0;
     if (closeFirst ? !aborted : !received) {
@@ -224,17 +251,19 @@ protected:
 };
 
 // No console runs, so every call passes: the routine must see the data the
-// peer sent after the unload, or the abort of the receive by the close of its
-// socket before it.
+// peer sent after the unload, the abort of the receive by the close of its
+// socket before it, or the start of a datagram too long for its buffer.
 TEST_F(ReceiveAcrossUnload, EachRoutineRunsOnceAndTheProgramLives)
 {
-    for (const char *kind : {"stream", "datagram"}) {
-        for (const char *close : {"close", "open"}) {
-            SCOPED_TRACE(std::string(kind) + ", " + close);
-            ChildRun run;
-            run.CommandLine = QuotedCommand(TestProgramPath(), std::string(kChildSwitch) + " " + kind + " " + close);
-            EXPECT_EQ(CHILD_OK, RunToEnd(run)) << "(0xC0000005 is -1073741819)";
-        }
+    const std::pair<const char *, const char *> cases[] = {
+        {"stream", "close"},   {"stream", "open"},   {"datagram", "close"},
+        {"datagram", "open"}, {"datagram", "truncated"},
+    };
+    for (const auto &[kind, ending] : cases) {
+        SCOPED_TRACE(std::string(kind) + ", " + ending);
+        ChildRun run;
+        run.CommandLine = QuotedCommand(TestProgramPath(), std::string(kChildSwitch) + " " + kind + " " + ending);
+        EXPECT_EQ(CHILD_OK, RunToEnd(run)) << "(0xC0000005 is -1073741819)";
     }
 }
 
@@ -243,7 +272,9 @@ TEST_F(ReceiveAcrossUnload, EachRoutineRunsOnceAndTheProgramLives)
 int main(int argc, char **argv)
 {
     if (argc == 4 && strcmp(argv[1], kChildSwitch) == 0)
-        return RunChild(strcmp(argv[2], "datagram") == 0, strcmp(argv[3], "close") == 0);
+        return RunChild(strcmp(argv[2], "datagram") == 0, strcmp(argv[3], "close") == 0  ? ENDS_CLOSED
+                                                          : strcmp(argv[3], "open") == 0 ? ENDS_LATE
+                                                                                         : ENDS_TRUNCATED);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
