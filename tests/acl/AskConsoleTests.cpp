@@ -1,4 +1,5 @@
 // The wait for the console's answer in the socket's connection record.
+#include "ConsoleIdentity.h"
 #include "DecisionHarness.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(AskAcrossProcesses, AConsoleGoneTakesTheQuestionBack)
     for (BYTE seen : {BYTE(SESSION_ASKING), BYTE(SESSION_SHOWN)}) {
         SCOPED_TRACE(int(seen));
         StartConsole(IMAGE_RULES);
-        m_area->Control.ConsoleProcessId = GetCurrentProcessId();
+        RegisterConsoleProcess(m_area->Control, GetCurrentProcessId());
         StartProvider();
         SessionRecord &record = m_area->Record;
         record.Verdict = ACTION_PASS;
@@ -89,7 +90,7 @@ TEST_F(AskAcrossProcesses, AConsoleGoneTakesTheQuestionBack)
 TEST_F(AskAcrossProcesses, AConsoleGoneLeavesARecordTakenByAnotherSocketAlone)
 {
     StartConsole(IMAGE_RULES);
-    m_area->Control.ConsoleProcessId = GetCurrentProcessId();
+    RegisterConsoleProcess(m_area->Control, GetCurrentProcessId());
     StartProvider();
     SessionRecord &record = m_area->Record;
     record.State = SESSION_SHOWN;
