@@ -250,10 +250,11 @@ TEST_F(ConsoleIdentity, OnlyTheConsolesOwnEndTurnsFilteringOff)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
+        m_provider.SetWorkMode(WORK_MODE_NORMAL); // each case on its own
         CHeldChild child(c.Program);
         ASSERT_TRUE(child.Loaded()) << child.Output();
-        RegisterConsole(consoleName);
         ExpectBystanderRefused();
+        RegisterConsole(consoleName);
         ASSERT_EQ(0, child.End()) << child.Output();
         EXPECT_EQ(WORK_MODE_NORMAL, Control().WorkMode);
         ExpectBystanderRefused();
