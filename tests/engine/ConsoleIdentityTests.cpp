@@ -13,7 +13,6 @@
 #include <map>
 #include <string>
 #include <thread>
-#include "Address32.h"
 #include "CatalogRouter.h"
 #include "ForeignFolder.h"
 #include "InProcessProvider.h"
@@ -193,14 +192,6 @@ protected:
         m_provider.SetWorkMode(WORK_MODE_NORMAL);
     }
 
-    // This process registers as the console of the program named so, as
-    // the console does at its start.
-    void RegisterConsole(const std::string &programName)
-    {
-        SpiIoBlock console = {0, GetCurrentProcessId(), AddressToDword(programName.c_str()), 0};
-        m_provider.Entry()(SPI_SET_CONSOLE, &console);
-    }
-
     static HMODULE Provider() { return GetModuleHandleA((TestFolder() + "QFW.DLL").c_str()); }
     static const ProviderControlBlock &Control()
     {
@@ -254,7 +245,7 @@ TEST_F(ConsoleIdentity, OnlyTheConsolesOwnEndTurnsFilteringOff)
         CHeldChild child(c.Program);
         ASSERT_TRUE(child.Loaded()) << child.Output();
         ExpectBystanderRefused();
-        RegisterConsole(consoleName);
+        m_provider.RegisterConsole(consoleName.c_str());
         ASSERT_EQ(0, child.End()) << child.Output();
         EXPECT_EQ(WORK_MODE_NORMAL, Control().WorkMode);
         ExpectBystanderRefused();

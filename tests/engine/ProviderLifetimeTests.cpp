@@ -436,10 +436,9 @@ protected:
     {
         CPublisherFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(m_provider.Load());
-        // The console is known by its process id alone: the child is a copy
-        // of this program, at the same path.
-        SpiIoBlock console = {0, GetCurrentProcessId(), 0, 0};
-        m_provider.Entry()(SPI_SET_CONSOLE, &console);
+        // The console is known by its process alone: the child is a copy of
+        // this program, at the same path.
+        m_provider.RegisterConsole(nullptr);
         UseEmptyDatabases();
     }
 
