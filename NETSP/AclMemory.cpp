@@ -1,5 +1,6 @@
 // The decision on one socket and the wait for the console's answer.
 #include "AclMemory.h"
+#include "ConsoleIdentity.h"
 #include "ConsoleWatch.h"
 #include "ProcessTable.h"
 #include "ProviderProcess.h"
@@ -14,9 +15,9 @@ CRITICAL_SECTION *CurrentDecisionLock()
 CAclMemory::CAclMemory(ProviderControlBlock &control, char *consolePath,
                        DecisionLockLookup decisionLock, AclSleepStep sleep)
     : m_block(0), m_win9x(FALSE), m_listedExempt(-1), m_mapped(), m_stuck(), m_entry(), m_readDepth(0),
-      m_control(&control), m_consolePath(consolePath), m_decisionLock(decisionLock), m_sleep(sleep)
+      m_control(&control), m_consolePath(consolePath), m_decisionLock(decisionLock), m_sleep(sleep),
+      m_startTime(CurrentProcessStartTime())
 {
-    m_consolePath[0] = 0;
     ReadProgramPath(m_programPath);
     DetectPlatform();
 }

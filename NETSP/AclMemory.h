@@ -23,7 +23,8 @@
 typedef CRITICAL_SECTION *(*DecisionLockLookup)();
 CRITICAL_SECTION *CurrentDecisionLock();
 
-// 1 when the current process is the registered console.
+// 1 when the current process is the registered console: that process
+// itself, never another one of its program.
 int IsConsoleProcess();
 
 // The site text occurs in the detail text (case-sensitive). An empty site
@@ -32,10 +33,9 @@ BOOL DetailContains(const char *detail, const char *site);
 
 class CAclMemory {
 public:
-    // control and consolePath are the provider's shared data; the constructor
-    // empties consolePath, so that from then on only the process id names the
-    // console until it registers again. Tests give their own shared data,
-    // lock and wait step.
+    // control and consolePath are the provider's shared data, which only the
+    // console's registration changes. Tests give their own shared data, lock
+    // and wait step.
     explicit CAclMemory(ProviderControlBlock &control = ControlBlock(),
                         char *consolePath = ConsolePath(),
                         DecisionLockLookup decisionLock = CurrentDecisionLock,
@@ -77,8 +77,11 @@ public:
     BOOL CheckTimeRule(DWORD timeId, DWORD startTime);
     RuleAction AskConsole(SessionRecord &record, BYTE state);
 
+    // The console, the other processes of its program file (by name) and
+    // the system's listed programs.
     BOOL IsExemptProcess();
     BOOL IsConsoleProcess();
+    // The list names programs by their paths in the system's folders.
     static BOOL MatchExemptList(const char *const *list, const char *path, int count);
     void DetectPlatform();
 
@@ -165,4 +168,5 @@ private:
     DecisionLockLookup m_decisionLock;
     AclSleepStep m_sleep;
     char m_programPath[MAX_PATH];
+    ULONGLONG m_startTime; // when this process started: with its id, which process it is
 };

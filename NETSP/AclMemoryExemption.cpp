@@ -1,8 +1,11 @@
-// Which processes the provider leaves alone: the registered console and a
-// few system programs. Their paths are named as the program's own path is
-// (see ProgramName.h), so that a path that the code page cannot hold
-// compares by the same name, and one that has no such name matches none.
+// Which processes the provider leaves alone: the registered console, the
+// other processes of its program file, and a few programs of the system.
+// The console is its own process (ConsoleIdentity.h); the rest are known by
+// the program's name, named as the program's own path is (see
+// ProgramName.h), so that a path that the code page cannot hold compares by
+// the same name, and one that has no such name matches none.
 #include "AclMemory.h"
+#include "ConsoleIdentity.h"
 #include "PathEquals.h"
 #include "ProviderProcess.h"
 #include <OsVersion.h>
@@ -11,53 +14,46 @@
 
 namespace {
 
+// The listed programs, in the system folder ("system" of the Windows folder
+// on Windows 9x, "system32" on the others).
 const char *const kWin9xExempt[] = {
-    "%windir%\\system\\icsmgr.exe",
-    "%windir%\\system\\DLLHOST.EXE",
+    "icsmgr.exe",
+    "DLLHOST.EXE",
 };
 
 const char *const kNtExempt[] = {
-    "%windir%\\system32\\services.exe",
-    "%windir%\\system32\\svchost.exe",
-    "%windir%\\system32\\dllhost.exe",
-    "%windir%\\system32\\dllcache\\svchost.exe",
-    "%windir%\\system32\\dllcache\\dllhost.exe",
+    "services.exe",
+    "svchost.exe",
+    "dllhost.exe",
+    "dllcache\\svchost.exe",
+    "dllcache\\dllhost.exe",
 };
 
-// The registered console's process id, or its path byte for byte; an empty
-// path names no program, nor does one that names no file.
-// On 64-bit Windows a 32-bit process runs the system's own 32-bit programs
-// from the WoW64 system folder, which it knows by the system folder's name
-// (file access there is redirected). Gives the path under that name, or as it
-// is. Systems without the folder lack the function, so it is looked up.
-void NameAsSystemFolder(const char *path, char *out)
+enum { SYSTEM_FOLDER_COUNT = 2 };
+
+// The folders that the system's own programs run from, as the system names
+// them, whatever a process's environment says: the system folder, and on
+// 64-bit Windows the WoW64 system folder, from which a 32-bit process runs
+// the system's 32-bit programs. Systems without the WoW64 folder lack its
+// function, so it is looked up. Gives how many were found.
+int SystemFolders(wchar_t (&folders)[SYSTEM_FOLDER_COUNT][MAX_PATH])
 {
-    typedef UINT(WINAPI * Wow64DirectoryFunction)(LPSTR, UINT);
-    lstrcpynA(out, path, MAX_PATH);
-    Wow64DirectoryFunction wow64Directory = reinterpret_cast<Wow64DirectoryFunction>(
-        reinterpret_cast<void (*)()>(
-            GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemWow64DirectoryA")));
-    char wow64[MAX_PATH], system[MAX_PATH];
-    UINT wow64Length = wow64Directory ? wow64Directory(wow64, MAX_PATH) : 0;
-    UINT systemLength = GetSystemDirectoryA(system, MAX_PATH);
-    if (wow64Length == 0 || wow64Length >= MAX_PATH || systemLength == 0 ||
-        systemLength >= MAX_PATH)
-        return;
-    size_t length = strlen(path);
-    if (length <= wow64Length || path[wow64Length] != '\\' ||
-        systemLength + (length - wow64Length) >= MAX_PATH)
-        return;
-    char head[MAX_PATH];
-    lstrcpynA(head, path, wow64Length + 1);
-    if (PathEqualsNoCase(head, wow64))
-        wsprintfA(out, "%s%s", system, path + wow64Length);
+    typedef UINT(WINAPI * FolderFunction)(LPWSTR, UINT);
+    FolderFunction wow64Folder = reinterpret_cast<FolderFunction>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemWow64DirectoryW")));
+    const FolderFunction functions[SYSTEM_FOLDER_COUNT] = {GetSystemDirectoryW, wow64Folder};
+    int count = 0;
+    for (FolderFunction folder : functions) {
+        UINT length = folder ? folder(folders[count], MAX_PATH) : 0;
+        if (length != 0 && length < MAX_PATH)
+            ++count;
+    }
+    return count;
 }
 
-bool IsRegisteredConsole(const ProviderControlBlock &control, const char *consolePath,
-                         const char *programPath)
+// Another process of the console's program file, by the name registered.
+bool RunsConsoleProgram(const char *consolePath, const char *programPath)
 {
-    if (GetCurrentProcessId() == control.ConsoleProcessId)
-        return true;
     return consolePath[0] && !IsUnheldProgramName(consolePath) &&
            strncmp(programPath, consolePath, CONSOLE_PATH_SIZE) == 0;
 }
@@ -66,7 +62,7 @@ bool IsRegisteredConsole(const ProviderControlBlock &control, const char *consol
 
 int IsConsoleProcess()
 {
-    return IsRegisteredConsole(ControlBlock(), ConsolePath(), ProcessProgramPath());
+    return IsRegisteredConsoleProcess(ControlBlock(), ProcessId(), ProcessStartedAt());
 }
 
 void CAclMemory::DetectPlatform()
@@ -77,38 +73,38 @@ void CAclMemory::DetectPlatform()
 
 BOOL CAclMemory::IsConsoleProcess()
 {
-    return IsRegisteredConsole(*m_control, m_consolePath, m_programPath);
+    return IsRegisteredConsoleProcess(*m_control, GetCurrentProcessId(), m_startTime);
 }
 
 BOOL CAclMemory::IsExemptProcess()
 {
-    if (IsConsoleProcess())
+    if (IsConsoleProcess() || RunsConsoleProgram(m_consolePath, m_programPath))
         return TRUE;
     if (m_listedExempt < 0) {
-        char path[MAX_PATH];
-        if (m_win9x) {
-            m_listedExempt = MatchExemptList(kWin9xExempt, m_programPath, ARRAYSIZE(kWin9xExempt));
-        } else {
-            NameAsSystemFolder(m_programPath, path);
-            m_listedExempt = MatchExemptList(kNtExempt, path, ARRAYSIZE(kNtExempt));
-        }
+        m_listedExempt = m_win9x ? MatchExemptList(kWin9xExempt, m_programPath, ARRAYSIZE(kWin9xExempt))
+                                 : MatchExemptList(kNtExempt, m_programPath, ARRAYSIZE(kNtExempt));
     }
     return m_listedExempt != 0;
 }
 
 BOOL CAclMemory::MatchExemptList(const char *const *list, const char *path, int count)
 {
+    wchar_t folders[SYSTEM_FOLDER_COUNT][MAX_PATH];
+    const int folderCount = SystemFolders(folders);
     for (int i = 0; i < count; ++i) {
-        wchar_t entry[MAX_PATH], expanded[MAX_PATH];
+        wchar_t entry[MAX_PATH];
         if (MultiByteToWideChar(CP_ACP, 0, list[i], -1, entry, MAX_PATH) == 0)
             continue;
-        DWORD length = ExpandEnvironmentStringsW(entry, expanded, MAX_PATH);
-        if (length == 0 || length > MAX_PATH)
-            continue;
-        char name[MAX_PATH];
-        ProgramNameOfPath(expanded, name, sizeof name);
-        if (PathEqualsNoCase(name, path))
-            return TRUE;
+        for (int f = 0; f < folderCount; ++f) {
+            if (lstrlenW(folders[f]) + 1 + lstrlenW(entry) >= MAX_PATH)
+                continue;
+            wchar_t full[MAX_PATH];
+            wsprintfW(full, L"%s\\%s", folders[f], entry);
+            char name[MAX_PATH];
+            ProgramNameOfPath(full, name, sizeof name);
+            if (PathEqualsNoCase(name, path))
+                return TRUE;
+        }
     }
     return FALSE;
 }

@@ -1,14 +1,23 @@
 #include "ConsoleWatch.h"
 
+#include "ConsoleIdentity.h"
+
 CConsoleWatch::CConsoleWatch(const ProviderControlBlock &control)
     : m_control(control), m_processId(control.ConsoleProcessId), m_process(nullptr), m_endedBefore(false)
 {
     if (m_processId == 0)
         return;
-    m_process = OpenProcess(SYNCHRONIZE, FALSE, m_processId);
-    // No such process: the console ended before the wait. Any other failure
-    // (another account's console) leaves only its unregistering to watch.
-    m_endedBefore = !m_process && GetLastError() == ERROR_INVALID_PARAMETER;
+    m_process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, m_processId);
+    if (!m_process) {
+        // No such process: the console ended before the wait. Any other
+        // failure (another account's console) leaves only its unregistering
+        // to watch.
+        m_endedBefore = GetLastError() == ERROR_INVALID_PARAMETER;
+        return;
+    }
+    // A process that has the id but started at another time took the id
+    // of a console that ended before.
+    m_endedBefore = !IsRegisteredConsoleProcess(control, m_processId, ProcessStartTime(m_process));
 }
 
 CConsoleWatch::~CConsoleWatch()

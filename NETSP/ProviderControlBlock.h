@@ -20,10 +20,13 @@ struct ProviderControlBlock {
     volatile LONG AttachCount;        // processes that have the provider loaded
     volatile DWORD SessionTableReady; // 1 once the connection table was initialised
     volatile DWORD SessionMapping;    // mapping handle value of the last process that opened the table
+    // Added after the fields above, whose places stay as they were: when
+    // the registered console's process started (see ConsoleIdentity.h).
+    volatile ULONGLONG ConsoleStartTime;
 };
 
 // One layout for every process, 32-bit or 64-bit.
-static_assert(sizeof(ProviderControlBlock) == 40, "ProviderControlBlock is 40 bytes");
+static_assert(sizeof(ProviderControlBlock) == 48, "ProviderControlBlock is 48 bytes");
 static_assert(offsetof(ProviderControlBlock, AclGeneration) == 4, "AclGeneration");
 static_assert(offsetof(ProviderControlBlock, AclHandle) == 8, "AclHandle");
 static_assert(offsetof(ProviderControlBlock, AclSize) == 12, "AclSize");
@@ -33,6 +36,7 @@ static_assert(offsetof(ProviderControlBlock, WorkMode) == 24, "WorkMode");
 static_assert(offsetof(ProviderControlBlock, AttachCount) == 28, "AttachCount");
 static_assert(offsetof(ProviderControlBlock, SessionTableReady) == 32, "SessionTableReady");
 static_assert(offsetof(ProviderControlBlock, SessionMapping) == 36, "SessionMapping");
+static_assert(offsetof(ProviderControlBlock, ConsoleStartTime) == 40, "ConsoleStartTime");
 
 enum { CONSOLE_PATH_SIZE = 568 };
 

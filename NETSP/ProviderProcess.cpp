@@ -1,6 +1,7 @@
 #include "ProviderProcess.h"
 
 #include "AclMemory.h"
+#include "ConsoleIdentity.h"
 #include "DriverInterface.h"
 #include "ProgramName.h"
 #include "ProcessTable.h"
@@ -13,6 +14,7 @@ namespace {
 CRITICAL_SECTION g_startupLock;
 char g_programPath[MAX_PATH];
 DWORD g_processId;
+ULONGLONG g_startedAt;
 
 } // namespace
 
@@ -31,6 +33,11 @@ DWORD ProcessId()
     return g_processId;
 }
 
+ULONGLONG ProcessStartedAt()
+{
+    return g_startedAt;
+}
+
 CStartupLock::CStartupLock()
 {
     EnterCriticalSection(&g_startupLock);
@@ -47,6 +54,7 @@ void AttachProcess()
     InitializeCriticalSection(&g_startupLock);
     ReadProgramPath(g_programPath);
     g_processId = GetCurrentProcessId();
+    g_startedAt = CurrentProcessStartTime();
     CStartupLock hold;
     // Other processes attach at the same time under their own locks.
     InterlockedIncrement(&ControlBlock().AttachCount);

@@ -9,9 +9,10 @@
 // names it, always NUL-terminated (a path that does not fit is cut).
 void ReadProgramPath(char (&path)[MAX_PATH]);
 
-// The path and id taken at attach.
+// The path, id and start time taken at attach.
 const char *ProcessProgramPath();
 DWORD ProcessId();
+ULONGLONG ProcessStartedAt();
 
 // Entry procedure steps, run by DllMain. processEnds tells a detach at the
 // end of the process from the unload of the library from a process that

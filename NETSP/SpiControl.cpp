@@ -1,16 +1,17 @@
 #include "SpiControl.h"
 
 #include "Address32.h"
+#include "ConsoleIdentity.h"
 #include "ProviderControlBlock.h"
 #include "SocketFilter.h"
 
 namespace {
 
-// The console's path, copied with a bound: the block holds 567 characters.
+// The console's process, and its path copied with a bound: the block holds
+// 567 characters.
 void SetConsole(DWORD processId, DWORD pathAddress)
 {
-    ProviderControlBlock &control = ControlBlock();
-    control.ConsoleProcessId = processId;
+    RegisterConsoleProcess(ControlBlock(), processId);
     const char *path = DwordToAddress<const char>(pathAddress);
     lstrcpynA(ConsolePath(), processId != 0 && path ? path : "", CONSOLE_PATH_SIZE);
 }

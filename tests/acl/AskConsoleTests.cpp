@@ -1,4 +1,5 @@
 // The wait for the console's answer in the socket's connection record.
+#include "ConsoleIdentity.h"
 #include "DecisionHarness.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(AskAcrossProcesses, AConsoleGoneTakesTheQuestionBack)
     for (BYTE seen : {BYTE(SESSION_ASKING), BYTE(SESSION_SHOWN)}) {
         SCOPED_TRACE(int(seen));
         StartConsole(IMAGE_RULES);
-        m_area->Control.ConsoleProcessId = GetCurrentProcessId();
+        RegisterConsoleProcess(m_area->Control, GetCurrentProcessId());
         StartProvider();
         SessionRecord &record = m_area->Record;
         record.Verdict = ACTION_PASS;
@@ -85,11 +86,26 @@ TEST_F(AskAcrossProcesses, AConsoleGoneTakesTheQuestionBack)
     }
 }
 
+// The console's id now belongs to a process that started at another time
+// (the console ended and the id was given again): there is no console to
+// wait for, and the question is taken back at once.
+TEST_F(AskAcrossProcesses, AConsoleIdGivenToAnotherProcessIsNoConsoleToWaitFor)
+{
+    StartConsole(IMAGE_RULES);
+    RegisterConsoleProcess(m_area->Control, GetCurrentProcessId());
+    m_area->Control.ConsoleStartTime = m_area->Control.ConsoleStartTime - 1;
+    m_area->Record = NewRecord(kUnknown, kInternet);
+    ASSERT_TRUE(m_provider.Start(std::string("--provider ") + m_area.Name()));
+    EXPECT_EQ(ProviderResult(ACTION_DENY, 1, 0), m_provider.Wait());
+    EXPECT_EQ(SESSION_OPEN, m_area->Record.State);
+    EXPECT_EQ(ACTION_DENY, m_area->Record.Verdict);
+}
+
 // A record that another socket took meanwhile is not touched.
 TEST_F(AskAcrossProcesses, AConsoleGoneLeavesARecordTakenByAnotherSocketAlone)
 {
     StartConsole(IMAGE_RULES);
-    m_area->Control.ConsoleProcessId = GetCurrentProcessId();
+    RegisterConsoleProcess(m_area->Control, GetCurrentProcessId());
     StartProvider();
     SessionRecord &record = m_area->Record;
     record.State = SESSION_SHOWN;

@@ -1,5 +1,6 @@
 // The provider's decision over a rule image that a console child built in a
 // driver block, mapped here at another address.
+#include "ConsoleIdentity.h"
 #include "DecisionHarness.h"
 #include <Address32.h>
 
@@ -339,7 +340,7 @@ TEST_F(CDecisionTest, AppliesSchedulesByWeekDayAndSecondOfTheDay)
     m_acl->EndRead();
 }
 
-TEST_F(CDecisionTest, TheConsoleIsExemptByItsIdOrItsExactPath)
+TEST_F(CDecisionTest, TheConsoleIsItsOwnProcessAndItsProgramIsExemptByItsExactPath)
 {
     char self[MAX_PATH];
     GetModuleFileNameA(0, self, sizeof self);
@@ -350,7 +351,7 @@ TEST_F(CDecisionTest, TheConsoleIsExemptByItsIdOrItsExactPath)
     EXPECT_FALSE(m_acl->IsExemptProcess());
     EXPECT_EQ(CAclMemory::GO_ON, m_acl->PreCheck(outbound));
 
-    m_area->Control.ConsoleProcessId = GetCurrentProcessId();
+    RegisterConsoleProcess(m_area->Control, GetCurrentProcessId());
     EXPECT_TRUE(m_acl->IsConsoleProcess());
     EXPECT_TRUE(m_acl->IsExemptProcess());
     EXPECT_EQ(ACTION_PASS, m_acl->PreCheck(outbound));
@@ -360,14 +361,21 @@ TEST_F(CDecisionTest, TheConsoleIsExemptByItsIdOrItsExactPath)
     EXPECT_EQ(ACTION_PASS, m_acl->Evaluate(outbound));
     EXPECT_EQ(0, outbound.Decided);
 
-    // The registered path names the console byte for byte.
-    m_area->Control.ConsoleProcessId = 0;
+    // The id of a process that started at another time is not this one's.
+    m_area->Control.ConsoleStartTime = m_area->Control.ConsoleStartTime + 1;
+    EXPECT_FALSE(m_acl->IsConsoleProcess());
+    EXPECT_FALSE(m_acl->IsExemptProcess());
+
+    // Another process of the console's program file is exempt by the path
+    // registered, byte for byte, but it is not the console.
+    RegisterConsoleProcess(m_area->Control, 0);
     lstrcpynA(m_area->ConsolePath, self, CONSOLE_PATH_SIZE);
-    EXPECT_TRUE(m_acl->IsConsoleProcess());
+    EXPECT_FALSE(m_acl->IsConsoleProcess());
+    EXPECT_TRUE(m_acl->IsExemptProcess());
     char *letter = strrchr(m_area->ConsolePath, '.') + 1;
     ASSERT_TRUE(IsCharAlphaA(*letter));
     *letter ^= 0x20; // the same path in another case
-    EXPECT_FALSE(m_acl->IsConsoleProcess());
+    EXPECT_FALSE(m_acl->IsExemptProcess());
 }
 
 // A 32-bit program under WoW64 lands in, and runs from, the WoW64 system
@@ -391,17 +399,33 @@ TEST_F(CDecisionTest, AListedSystemProgramIsExemptExceptWhenListening)
         RemoveDirectoryA(folder);
 }
 
-TEST(ExemptList, MatchesExpandedEntriesOfTheSameLengthWithoutRegardToCase)
+// The listed programs lie in the system's own folders, wherever a process's
+// environment says the Windows folder is.
+TEST(ExemptList, NamesProgramsOfTheSystemsOwnFoldersWithoutRegardToCase)
 {
-    char windir[MAX_PATH];
-    ASSERT_NE(0u, ExpandEnvironmentStringsA("%windir%", windir, sizeof windir));
-    const std::string svchost = std::string(windir) + "\\SYSTEM32\\SvcHost.EXE";
-    const char *const list[] = {"%windir%\\system32\\services.exe",
-                                "%windir%\\system32\\svchost.exe"};
+    char system[MAX_PATH];
+    ASSERT_NE(0u, GetSystemDirectoryA(system, MAX_PATH));
+    std::string svchost = std::string(system) + "\\svchost.exe";
+    CharUpperA(&svchost[0]);
+    const char *const list[] = {"services.exe", "svchost.exe"};
     EXPECT_TRUE(CAclMemory::MatchExemptList(list, svchost.c_str(), 2));
     EXPECT_FALSE(CAclMemory::MatchExemptList(list, svchost.c_str(), 1));
     EXPECT_FALSE(CAclMemory::MatchExemptList(list, (svchost + "x").c_str(), 2));
     EXPECT_FALSE(CAclMemory::MatchExemptList(list, "svchost.exe", 2));
+
+    char windir[MAX_PATH];
+    ASSERT_NE(0u, GetEnvironmentVariableA("windir", windir, MAX_PATH));
+    ASSERT_TRUE(SetEnvironmentVariableA("windir", "C:\\fakewin"));
+    EXPECT_FALSE(CAclMemory::MatchExemptList(list, "C:\\fakewin\\system32\\svchost.exe", 2));
+    EXPECT_TRUE(CAclMemory::MatchExemptList(list, svchost.c_str(), 2));
+    SetEnvironmentVariableA("windir", windir);
+
+    typedef UINT(WINAPI * FolderFunction)(LPSTR, UINT);
+    FolderFunction wow64Folder = reinterpret_cast<FolderFunction>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemWow64DirectoryA")));
+    char wow64[MAX_PATH];
+    if (wow64Folder && wow64Folder(wow64, MAX_PATH) != 0)
+        EXPECT_TRUE(CAclMemory::MatchExemptList(list, (std::string(wow64) + "\\svchost.exe").c_str(), 2));
 }
 
 TEST_F(CDecisionTest, WithoutAnImagePassesAndStoresNothing)

@@ -34,7 +34,15 @@ public:
         m_entry = reinterpret_cast<SpiIoControlProc>(
             reinterpret_cast<void (*)()>(GetProcAddress(m_module, SPI_IO_CONTROL_NAME)));
         ForwardSpiCalls(m_entry);
-        Call(SPI_SET_CONSOLE, 0, GetCurrentProcessId(), AddressToDword(TestProgramPath().c_str()));
+        RegisterConsole(TestProgramPath().c_str());
+    }
+
+    // Registers this process as the console of the program so named, or,
+    // without a name, by its process alone: then the copies of this program
+    // that tests start as programs are not exempt by the console's name.
+    void RegisterConsole(const char *programName)
+    {
+        Call(SPI_SET_CONSOLE, 0, GetCurrentProcessId(), programName ? AddressToDword(programName) : 0);
     }
 
     // Ends the provider's work before the rest of the fixture is torn down:

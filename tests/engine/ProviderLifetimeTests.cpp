@@ -1014,30 +1014,6 @@ public:
     }
 
 private:
-    static bool Replaced(const char *line, const std::vector<std::string> &environment)
-    {
-        for (const std::string &own : environment) {
-            size_t name = own.find('=') + 1;
-            if (_strnicmp(line, own.c_str(), name) == 0)
-                return true;
-        }
-        return false;
-    }
-
-    static std::string EnvironmentBlock(const std::vector<std::string> &environment)
-    {
-        std::string block;
-        char *strings = GetEnvironmentStringsA();
-        for (const char *line = strings; *line; line += strlen(line) + 1)
-            if (!Replaced(line, environment))
-                block.append(line).push_back('\0');
-        FreeEnvironmentStringsA(strings);
-        for (const std::string &own : environment)
-            block.append(own).push_back('\0');
-        block.push_back('\0');
-        return block;
-    }
-
     HANDLE m_process = nullptr;
 };
 
@@ -1091,10 +1067,9 @@ protected:
     {
         CPublisherFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(m_provider.Load());
-        // The console is known by its process id alone: the child is a copy
-        // of this program, at the same path.
-        SpiIoBlock console = {0, GetCurrentProcessId(), 0, 0};
-        m_provider.Entry()(SPI_SET_CONSOLE, &console);
+        // The console is known by its process alone: the child is a copy of
+        // this program, at the same path.
+        m_provider.RegisterConsole(nullptr);
         UseEmptyDatabases();
     }
 

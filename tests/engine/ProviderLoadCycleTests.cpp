@@ -213,6 +213,13 @@ bool ReadFootprint(const std::string &output, const char *what, int &cycle, Proc
 
 class ProviderLoadCycles : public CInProcessConsoleFixture {
 protected:
+    void SetUp() override
+    {
+        CInProcessConsoleFixture::SetUp();
+        // The child is a copy of this program, at the same path.
+        m_provider.RegisterConsole(nullptr);
+    }
+
     CDrainingListener m_listener;
 };
 

@@ -1,6 +1,7 @@
 #include "ChildRun.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -80,7 +81,31 @@ std::wstring Wide(const char *text)
     return wide;
 }
 
+bool Replaced(const char *line, const std::vector<std::string> &lines)
+{
+    for (const std::string &own : lines) {
+        size_t name = own.find('=') + 1;
+        if (_strnicmp(line, own.c_str(), name) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::string EnvironmentBlock(const std::vector<std::string> &lines)
+{
+    std::string block;
+    char *strings = GetEnvironmentStringsA();
+    for (const char *line = strings; *line; line += strlen(line) + 1)
+        if (!Replaced(line, lines))
+            block.append(line).push_back('\0');
+    FreeEnvironmentStringsA(strings);
+    for (const std::string &own : lines)
+        block.append(own).push_back('\0');
+    block.push_back('\0');
+    return block;
+}
 
 std::string QuotedCommand(const std::string &program, const std::string &arguments)
 {
@@ -104,11 +129,13 @@ int RunToEnd(const ChildRun &run)
     }
     std::wstring command = Wide(run.CommandLine.c_str());
     const std::wstring folder = run.Folder ? Wide(run.Folder) : std::wstring();
+    std::string environment = run.Environment.empty() ? std::string() : EnvironmentBlock(run.Environment);
     PROCESS_INFORMATION process = {};
     const DWORD start = GetTickCount();
     // Inheriting, so that a child without a pipe writes where this one does.
     const BOOL started = CreateProcessW(run.Program.empty() ? nullptr : run.Program.c_str(), &command[0], nullptr,
-                                        nullptr, TRUE, 0, nullptr, run.Folder ? folder.c_str() : nullptr, &startup,
+                                        nullptr, TRUE, 0, environment.empty() ? nullptr : &environment[0],
+                                        run.Folder ? folder.c_str() : nullptr, &startup,
                                         &process);
     writeEnd.Close();
     if (!started)

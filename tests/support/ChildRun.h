@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 struct ChildRun {
     std::string CommandLine;   // the program's path in quotes, then its arguments
@@ -20,11 +21,18 @@ struct ChildRun {
     bool ErrorToo = false;     // its standard error goes into Output too
     DWORD LimitMs = 60000;
     HANDLE Cancel = nullptr;   // an event: once set, the child is ended before the limit
+    // "NAME=value" lines in place of this process's variables of those
+    // names (or added); none: the child gets this process's environment.
+    std::vector<std::string> Environment;
 };
 
 // The child's exit code, or -1 when it did not start, or did not end within
 // the limit or before Cancel was set (it is then ended).
 int RunToEnd(const ChildRun &run);
+
+// This process's environment block, with the "NAME=value" lines in place
+// of its variables of those names (names compared without regard to case).
+std::string EnvironmentBlock(const std::vector<std::string> &lines);
 
 // "\"<program>\" <arguments>", the command line of a program by its path.
 std::string QuotedCommand(const std::string &program, const std::string &arguments);
