@@ -1,4 +1,6 @@
 #include "ProgramControl.h"
+#include "PathEquals.h"
+#include "ProgramName.h"
 #include "UpdateMarkers.h"
 
 #include <shellapi.h>
@@ -20,20 +22,42 @@ CString Lower(CString text)
     return text;
 }
 
-// Where the process's program file lies, seen from the folder.
-Place PlaceOf(DWORD processId, const CString &folder)
+// The folder (with its trailing backslash) named as every part names a
+// program (ProgramName.h), in whatever form it is given.
+CString FolderName(const CString &folder)
+{
+    wchar_t path[MAX_PATH * 2] = {};
+    if (MultiByteToWideChar(CP_ACP, 0, folder, -1, path, MAX_PATH * 2) == 0)
+        return "?";
+    size_t length = wcslen(path);
+    if (length > 0 && path[length - 1] == L'\\')
+        path[length - 1] = 0;
+    char name[MAX_PATH * 8] = {};
+    ProgramNameOfPath(path, name, sizeof name - 1);
+    return CString(name) + "\\";
+}
+
+// Where the process's program file lies, seen from the folder, both named
+// alike: the system's image path in the code page would give '?' for each
+// letter the code page lacks.
+Place PlaceOf(DWORD processId, const CString &folderName)
 {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (!process)
         return UNKNOWN;
-    char path[MAX_PATH * 2] = {};
-    DWORD length = sizeof path;
-    BOOL read = QueryFullProcessImageNameA(process, 0, path, &length);
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD length = MAX_PATH * 2;
+    BOOL read = QueryFullProcessImageNameW(process, 0, path, &length);
     CloseHandle(process);
-    if (!read)
+    char name[MAX_PATH * 8] = {};
+    if (read)
+        ProgramNameOfPath(path, name, sizeof name);
+    if (!read || IsUnheldProgramName(name) || IsUnheldProgramName(folderName))
         return UNKNOWN;
-    CString lowerFolder = Lower(folder);
-    return Lower(CString(path)).Left(lowerFolder.GetLength()) == lowerFolder ? INSIDE : OUTSIDE;
+    if (strlen(name) < size_t(folderName.GetLength()))
+        return OUTSIDE;
+    name[folderName.GetLength()] = 0;
+    return PathEqualsNoCase(name, folderName) ? INSIDE : OUTSIDE;
 }
 
 // Each other process whose executable file name equals the name, with the
@@ -51,11 +75,12 @@ BOOL ForEachProgram(const CString &folder, LPCSTR fileName, Visitor visit)
     entry.dwSize = sizeof entry;
     DWORD self = GetCurrentProcessId();
     CString wanted = Lower(fileName);
+    const CString folderName = FolderName(folder);
     for (BOOL more = Process32First(snapshot, &entry); more;
          more = Process32Next(snapshot, &entry)) {
         if (entry.th32ProcessID == self || Lower(entry.szExeFile) != wanted)
             continue;
-        Place place = PlaceOf(entry.th32ProcessID, folder);
+        Place place = PlaceOf(entry.th32ProcessID, folderName);
         if (place != OUTSIDE && visit(entry.th32ProcessID, place))
             break;
     }
