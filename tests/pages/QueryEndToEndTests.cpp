@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,9 @@ class QueryEndToEnd : public ProgramPage
 protected:
     void SetUp() override
     {
+        // A run meant for a code page checks that it has it.
+        if (const char *expected = getenv("QFW_EXPECT_ACP"))
+            ASSERT_EQ(static_cast<UINT>(atoi(expected)), GetACP());
         ProgramPage::SetUp();
         ASSERT_NO_FATAL_FAILURE(m_provider.Load());
     }
@@ -257,7 +261,10 @@ TEST_F(QueryEndToEnd, ProgramsInFoldersWithOneShortNameAreEachAskedAboutAndDecid
         ASSERT_NE(nullptr, popup) << "not asked: " << run.Output();
         EXPECT_EQ("wsclient.exe", TextOf(popup, IDC_QUERY_FILE));
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(popup, IDC_QUERY_REMEMBER)));
-        SaveTestScreen(popup, i == 0 ? "first-of-one-short-name" : "second-of-one-short-name");
+        // The run in another code page leaves the pictures to this one: the
+        // balloon's labels are laid out for the Western font's height.
+        if (!getenv("QFW_EXPECT_ACP"))
+            SaveTestScreen(popup, i == 0 ? "first-of-one-short-name" : "second-of-one-short-name");
         Answer(popup, true, answers[i]);
         EXPECT_EQ(answers[i] == ACTION_PASS ? 0 : 1, run.Wait()) << run.Output();
         EXPECT_EQ(answers[i] == ACTION_PASS ? "hello\r\n" : "", m_listener->Received());
@@ -296,4 +303,39 @@ TEST_F(QueryEndToEnd, ProgramsInFoldersWithOneShortNameAreEachAskedAboutAndDecid
         EXPECT_EQ(answers[i] == ACTION_PASS ? 0 : 1, run.Wait()) << run.Output();
         EXPECT_EQ(answers[i] == ACTION_PASS ? "hello\r\n" : "", m_listener->Received());
     }
+}
+
+// A rule stored for a path that the code page holds, in the code page's
+// bytes as rules always were (a letter outside ASCII included), still
+// decides its program: the provider names the program by those bytes, and
+// its connection records carry them unchanged.
+TEST_F(QueryEndToEnd, ARuleStoredInTheCodePageStillDecidesItsProgram)
+{
+    CClientInForeignFolder client(m_folder.Path(), L"caf\xE9");
+    ASSERT_TRUE(client.Ready());
+    char stored[MAX_PATH] = "";
+    BOOL lost = FALSE;
+    ASSERT_NE(0, WideCharToMultiByte(CP_ACP, 0, client.Program().c_str(), -1, stored, MAX_PATH, NULL, &lost));
+    ASSERT_FALSE(lost) << "the code page holds the path";
+    const std::string bytes(stored);
+    ASSERT_TRUE(std::any_of(bytes.begin(), bytes.end(), [](char c) { return BYTE(c) > 0x7F; }))
+        << "the stored path holds a byte outside ASCII";
+    const DWORD id = StoreRule(stored, ACTION_DENY, ACTION_DENY, ACTION_PASS, 0);
+    ASSERT_NE(0u, id);
+    StartConsole();
+
+    CClientRun run(SendLine(), client.Program());
+    bool asked = false;
+    while (!run.Ended()) {
+        asked = asked || !Popups().empty();
+        PumpFor(50);
+    }
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(1, run.Wait()) << run.Output();
+    EXPECT_EQ("", m_listener->Received());
+    const SessionRecord *table = CSessionMonitor::GetSessionTable();
+    int named = 0;
+    for (int r = 0; r < SESSION_RECORD_COUNT; ++r)
+        named += table[r].Socket != 0 && strcmp(table[r].Path, stored) == 0 && table[r].RuleId == LONG(id);
+    EXPECT_GT(named, 0);
 }

@@ -209,6 +209,8 @@ public:
 
 TEST_F(UpdaterAppInForeignFolder, AWholeUpdateAsksTheConsoleToQuitAndStartsItAgain)
 {
+    if (const char *expected = getenv("QFW_EXPECT_ACP"))
+        ASSERT_EQ(static_cast<UINT>(atoi(expected)), GetACP());
     ASSERT_NE(std::string::npos, program.Path().find('~')) << "the folder is reached by its short path";
     Publish();
     LayOutProgramFolder();
