@@ -77,16 +77,16 @@ bool NamesADevice(LPCTSTR path)
            base[3] <= '9';
 }
 
-// The module's path, however long, never cut short, and named as the
-// programs are named (ProgramName.h): a folder whose name the code page
+// The module's path, however long, never cut short, in the form the
+// code-page calls open (ProgramName.h): a folder whose name the code page
 // cannot hold is given by its short path, which opens the same files.
 CString ModulePath(HMODULE module)
 {
-    const DWORD size = 2 * 32768; // the longest path, two bytes a letter
-    CString path;
-    ModuleProgramName(module, path.GetBuffer(size), size);
-    path.ReleaseBuffer();
-    return path;
+    const DWORD size = 4 * 32768; // the longest path, up to four bytes a letter
+    CString name;
+    ModuleProgramName(module, name.GetBuffer(size), size);
+    name.ReleaseBuffer();
+    return ShownProgramPath(name);
 }
 
 } // namespace
@@ -116,4 +116,13 @@ bool IsLocalAbsolutePath(LPCTSTR path)
     const char root[] = {path[0], ':', '\\', '\0'};
     const UINT type = GetDriveTypeA(root);
     return type != DRIVE_REMOTE && type != DRIVE_NO_ROOT_DIR && type != DRIVE_UNKNOWN;
+}
+
+CString ShownProgramPath(LPCTSTR name)
+{
+    const DWORD size = 2 * 32768;
+    CString shown;
+    ShownPathOfProgramName(name, shown.GetBuffer(size), size);
+    shown.ReleaseBuffer();
+    return shown;
 }

@@ -6,6 +6,10 @@
 #include <windows.h>
 #include "CString.h"
 
+// A program's name (ProgramName.h) as it is shown and as the code-page
+// calls open it; never compared with a name.
+CString ShownProgramPath(LPCTSTR name);
+
 // The folder of a module's file (null: the program) with a trailing
 // backslash, or with fullPath the file's whole path.
 CString GetModuleDir(HMODULE module, bool fullPath);

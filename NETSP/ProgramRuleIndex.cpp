@@ -18,6 +18,7 @@ bool IsTerminated(const ProgramRule &rule)
 DWORD PathHash(const char *path, UINT codePage)
 {
     DWORD hash = 2166136261u;
+    codePage = CodePageOfName(path, codePage);
     for (const BYTE *p = reinterpret_cast<const BYTE *>(path); *p; ++p) {
         BYTE c = *p;
         if (c >= 'a' && c <= 'z')

@@ -1,8 +1,12 @@
 #include "ProgramControl.h"
+#include "ProgramName.h"
 #include "UpdateMarkers.h"
 
 #include <shellapi.h>
 #include <tlhelp32.h>
+
+#include <cwchar>
+#include <string>
 
 namespace {
 
@@ -20,20 +24,50 @@ CString Lower(CString text)
     return text;
 }
 
-// Where the process's program file lies, seen from the folder.
-Place PlaceOf(DWORD processId, const CString &folder)
+// A path as every part names it (ProgramName.h), given back in characters:
+// whole, a short part in its long form. Empty when it has no such name.
+std::wstring NamedPath(const wchar_t *path)
+{
+    char name[MAX_PATH * 8] = {};
+    wchar_t named[MAX_PATH * 2] = {};
+    ProgramNameOfPath(path, name, sizeof name);
+    return PathOfProgramName(name, named, MAX_PATH * 2) ? named : L"";
+}
+
+// The folder so named, with its trailing backslash, in whatever form it is
+// given.
+std::wstring FolderPath(const CString &folder)
+{
+    wchar_t path[MAX_PATH * 2] = {};
+    if (MultiByteToWideChar(CP_ACP, 0, folder, -1, path, MAX_PATH * 2) == 0)
+        return L"";
+    size_t length = wcslen(path);
+    if (length > 0 && path[length - 1] == L'\\')
+        path[length - 1] = 0;
+    std::wstring named = NamedPath(path);
+    return named.empty() ? named : named + L"\\";
+}
+
+// Where the process's program file lies, seen from the folder, both named
+// alike and compared in characters, in any letter case: the system's image
+// path in the code page would give '?' for each letter the code page lacks.
+Place PlaceOf(DWORD processId, const std::wstring &folder)
 {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (!process)
         return UNKNOWN;
-    char path[MAX_PATH * 2] = {};
-    DWORD length = sizeof path;
-    BOOL read = QueryFullProcessImageNameA(process, 0, path, &length);
+    wchar_t image[MAX_PATH * 2] = {};
+    DWORD length = MAX_PATH * 2;
+    BOOL read = QueryFullProcessImageNameW(process, 0, image, &length);
     CloseHandle(process);
-    if (!read)
+    const std::wstring path = read ? NamedPath(image) : L"";
+    if (path.empty() || folder.empty())
         return UNKNOWN;
-    CString lowerFolder = Lower(folder);
-    return Lower(CString(path)).Left(lowerFolder.GetLength()) == lowerFolder ? INSIDE : OUTSIDE;
+    const int folderLength = static_cast<int>(folder.size());
+    return path.size() >= folder.size() &&
+                   CompareStringOrdinal(path.c_str(), folderLength, folder.c_str(), folderLength, TRUE) == CSTR_EQUAL
+               ? INSIDE
+               : OUTSIDE;
 }
 
 // Each other process whose executable file name equals the name, with the
@@ -51,11 +85,12 @@ BOOL ForEachProgram(const CString &folder, LPCSTR fileName, Visitor visit)
     entry.dwSize = sizeof entry;
     DWORD self = GetCurrentProcessId();
     CString wanted = Lower(fileName);
+    const std::wstring folderPath = FolderPath(folder);
     for (BOOL more = Process32First(snapshot, &entry); more;
          more = Process32Next(snapshot, &entry)) {
         if (entry.th32ProcessID == self || Lower(entry.szExeFile) != wanted)
             continue;
-        Place place = PlaceOf(entry.th32ProcessID, folder);
+        Place place = PlaceOf(entry.th32ProcessID, folderPath);
         if (place != OUTSIDE && visit(entry.th32ProcessID, place))
             break;
     }

@@ -112,8 +112,9 @@ CString CFileInfo::FormatSize(CString unit)
     return m_sizeText;
 }
 
-int CFileInfo::ReadLocal(LPCTSTR path)
+int CFileInfo::ReadLocal(LPCTSTR name)
 {
+    const CString path = ShownProgramPath(name);
     return IsLocalAbsolutePath(path) ? Read(path) : READ_NO_FILE;
 }
 
@@ -130,8 +131,9 @@ CString ShownFileName(LPCTSTR path, const ProgramLookStyle &style)
 
 } // namespace
 
-HICON ReadProgramLook(LPCTSTR path, CString &name, const ProgramLookStyle &style, bool wantIcon)
+HICON ReadProgramLook(LPCTSTR programName, CString &name, const ProgramLookStyle &style, bool wantIcon)
 {
+    const CString path = ShownProgramPath(programName);
     CFileInfo info;
     if (info.ReadLocal(path) != CFileInfo::READ_OK) {
         name = ShownFileName(path, style);

@@ -18,9 +18,10 @@ public:
     // the version block. A file this object still holds is closed first.
     int Read(LPCTSTR path);
     // Read of a path that another process reported (the shared connection
-    // table) or that a rule or a log row holds: opened only when it is a
-    // local absolute path, else -1 with nothing read.
-    int ReadLocal(LPCTSTR path);
+    // table) or that a rule or a log row holds, named as programs are
+    // (ProgramName.h): opened only when it is a local absolute path, else -1
+    // with nothing read.
+    int ReadLocal(LPCTSTR name);
 
     CString GetDescription() const { return m_description; }
     CString GetProductVersion() const { return m_productVersion; }
@@ -61,11 +62,11 @@ struct ProgramLookStyle {
     int IconSize;  // 0: the system's icon size
 };
 
-// What a window shows of a program file named by a path from the connection
-// table, a rule or a log row: the description its file gives (else its file
+// What a window shows of a program file named (ProgramName.h) by the
+// connection table, a rule or a log row: the description its file gives (else its file
 // title) and its first icon. The file is opened only when the path is a full
 // path on a drive of this computer; any other path, like a file that cannot
 // be read, shows its file name and the icon LostId, and a file that holds
 // no icon shows NoIconId. The icon is the caller's to destroy; NULL when
 // none could be loaded or none was wanted.
-HICON ReadProgramLook(LPCTSTR path, CString &name, const ProgramLookStyle &style, bool wantIcon = true);
+HICON ReadProgramLook(LPCTSTR programName, CString &name, const ProgramLookStyle &style, bool wantIcon = true);

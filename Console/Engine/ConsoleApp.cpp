@@ -19,6 +19,8 @@
 #include <CCommandLineInfo.h>
 #include <ModalLoops.h>
 
+#include <string>
+
 namespace {
 
 // The two failures reported with built-in texts, in code page 936: opening
@@ -125,9 +127,9 @@ namespace {
 
 // The file a path names now, told apart from any other that takes its name
 // later; false when it cannot be read.
-bool FileIdentity(LPCSTR path, BY_HANDLE_FILE_INFORMATION &identity)
+bool FileIdentity(LPCWSTR path, BY_HANDLE_FILE_INFORMATION &identity)
 {
-    HANDLE file = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = ::CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
@@ -145,8 +147,9 @@ bool FileIdentity(LPCSTR path, BY_HANDLE_FILE_INFORMATION &identity)
 // leave every connection to pass.
 bool CConsoleApp::PutBackUnfinishedInstall()
 {
-    char program[MAX_PATH] = "";
-    ::GetModuleFileNameA(NULL, program, sizeof program);
+    // By its whole path: in the code page a letter it lacks reads '?'.
+    wchar_t program[MAX_PATH] = L"";
+    ::GetModuleFileNameW(NULL, program, MAX_PATH);
     BY_HANDLE_FILE_INFORMATION before = {}, after = {};
     bool known = FileIdentity(program, before);
     if (RecoverUnfinishedInstall(GetProgramFolder()) != INSTALL_PUT_BACK || !known)
@@ -163,14 +166,13 @@ bool CConsoleApp::StartAgain()
 {
     ::CloseHandle(m_instanceMutex);
     m_instanceMutex = NULL;
-    char program[MAX_PATH] = "";
-    ::GetModuleFileNameA(NULL, program, sizeof program);
-    CString commandLine = ::GetCommandLineA();
-    STARTUPINFOA startup = {};
+    wchar_t program[MAX_PATH] = L"";
+    ::GetModuleFileNameW(NULL, program, MAX_PATH);
+    std::wstring commandLine = ::GetCommandLineW();
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
-    if (!::CreateProcessA(program, commandLine.GetBuffer(commandLine.GetLength()), NULL, NULL, FALSE,
-                          0, NULL, NULL, &startup, &started)) {
+    if (!::CreateProcessW(program, &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &started)) {
         m_instanceMutex = ::CreateMutexA(NULL, FALSE, CONSOLE_INSTANCE_MARKER);
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <CMenu.h>
 #include <CWaitCursor.h>
+#include <PathText.h>
 #include <FileInfo.h>
 #include <Formatting.h>
 #include <ProgramLogs.h>
@@ -108,7 +109,7 @@ void CLogsFrame::AddLogRow(const LogRecord &log, const CString &name, int icon, 
                   static_cast<LPCTSTR>(FormatByteCount(log.OutCount)));
     const int row = m_programLogGrid.AddRow(
         {name, direction, localPort, remote, ProtocolName(log.Protocol), counts,
-         ActionText(log.Action), LocalTimeText(log.StartTime), LocalTimeText(log.EndTime), log.Path});
+         ActionText(log.Action), LocalTimeText(log.StartTime), LocalTimeText(log.EndTime), ShownProgramPath(log.Path)});
     if (row < 0)
         return;
     m_programLogGrid.SetRowData(row, log.ID);

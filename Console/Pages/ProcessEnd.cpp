@@ -3,27 +3,46 @@
 #include <tlhelp32.h>
 
 #include "LoggedOn.h"
-#include "PathText.h"
+#include "ProgramName.h"
+
+#include <cwchar>
+#include <string>
 
 namespace {
 
+// File names are compared in characters: in the code page a letter it
+// lacks reads '?'.
+std::wstring FileNameOf(const wchar_t *path)
+{
+    const wchar_t *separator = wcsrchr(path, L'\\');
+    return separator ? separator + 1 : path;
+}
+
 // The executable's file name of a running process, "" when it does not run.
-CString RunningProgramName(DWORD processId)
+std::wstring RunningProgramName(DWORD processId)
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
-        return CString();
-    CString name;
-    PROCESSENTRY32 entry;
+        return std::wstring();
+    std::wstring name;
+    PROCESSENTRY32W entry;
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
         if (entry.th32ProcessID == processId) {
-            name = GetFileNameFromPath(entry.szExeFile, true);
+            name = FileNameOf(entry.szExeFile);
             break;
         }
     }
     CloseHandle(snapshot);
     return name;
+}
+
+// The file name of the program the name names (ProgramName.h), "" for a
+// name of no file.
+std::wstring NamedFileName(LPCTSTR programName)
+{
+    wchar_t path[MAX_PATH * 2] = L"";
+    return PathOfProgramName(programName, path, MAX_PATH * 2) ? FileNameOf(path) : std::wstring();
 }
 
 } // namespace
@@ -32,9 +51,9 @@ BOOL EndProgramProcess(DWORD processId, LPCTSTR programPath)
 {
     if (processId == 0 || processId == GetCurrentProcessId())
         return FALSE;
-    const CString running = RunningProgramName(processId);
-    const CString expected = GetFileNameFromPath(programPath, true);
-    if (running.IsEmpty() || expected.IsEmpty() || lstrcmpiA(running, expected) != 0)
+    const std::wstring running = RunningProgramName(processId);
+    const std::wstring expected = NamedFileName(programPath);
+    if (running.empty() || expected.empty() || lstrcmpiW(running.c_str(), expected.c_str()) != 0)
         return FALSE;
     HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
     if (!process)

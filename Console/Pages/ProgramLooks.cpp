@@ -19,8 +19,9 @@ CProgramLooks::CProgramLooks(CImageList &images, UINT noIconId, UINT lostId)
 
 // A path that is not a full local one is never looked at: its look does
 // not change.
-CProgramLooks::Stamp CProgramLooks::StampOf(const CString &path)
+CProgramLooks::Stamp CProgramLooks::StampOf(const CString &name)
 {
+    const CString path = ShownProgramPath(name);
     Stamp stamp;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (IsLocalAbsolutePath(path) && GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {

@@ -53,7 +53,7 @@ private:
         Look look;
     };
 
-    static Stamp StampOf(const CString &path);
+    static Stamp StampOf(const CString &name);
     // Reads the name and the icon; the icon takes the place of the image
     // `image`, or a new one for -1.
     Look Read(const CString &path, int image);

@@ -298,7 +298,7 @@ void CProgramQueryDialog::SetTexts()
     m_appLabel.SetWindowText(m_texts.GetText("LB_App"));
     m_ipLabel.SetWindowText(m_texts.GetText("LB_Dest_IP"));
     m_portLabel.SetWindowText(m_texts.GetText(listen ? "LB_Local_Port" : "LB_Dest_Port"));
-    m_fileName.SetWindowText(GetFileNameFromPath(q.Path, true));
+    m_fileName.SetWindowText(GetFileNameFromPath(ShownProgramPath(q.Path), true));
     m_remoteIp.SetWindowText(IpToText(&q.RemoteIp));
     m_portText.SetWindowText(port);
     m_viewLink.SetWindowText(m_texts.GetText("LK_View"));
@@ -306,6 +306,9 @@ void CProgramQueryDialog::SetTexts()
     m_moreText.SetWindowText(isNew ? m_texts.GetText("LB_MoreInfor_New")
                                    : SafeFormat(m_texts.GetText("LB_MoreInfor_Repeat"), {ZoneText()}));
     m_remember.SetWindowText(m_texts.GetText("LB_Check_Remember"));
+    // No rule is kept for a program without a name (see Answer): the box
+    // that would make one is not offered.
+    m_remember.ShowWindow(IsUnheldProgramName(q.Path) ? SW_HIDE : SW_SHOW);
 
 }
 
@@ -481,7 +484,8 @@ void CProgramQueryDialog::Release(BYTE verdict, DWORD ruleId)
 // goes to it, never a share or a device that the asking process named.
 void CProgramQueryDialog::OnViewProperties()
 {
-    if (!IsLocalAbsolutePath(m_asked.Path))
+    const CString path = ShownProgramPath(m_asked.Path);
+    if (!IsLocalAbsolutePath(path))
         return;
     SHELLEXECUTEINFOA info;
     memset(&info, 0, sizeof info);
@@ -489,7 +493,7 @@ void CProgramQueryDialog::OnViewProperties()
     info.fMask = SEE_MASK_INVOKEIDLIST;
     info.hwnd = m_hWnd;
     info.lpVerb = "properties";
-    info.lpFile = m_asked.Path;
+    info.lpFile = path;
     info.nShow = SW_SHOWNORMAL;
     ShellExecuteExA(&info);
 }

@@ -292,7 +292,7 @@ void CProgramFrame::OnDeleteProgram()
     const DWORD id = SelectedRuleId();
     if (id == 0 || RefuseWhileLoggedOff(m_hWnd, m_texts))
         return;
-    const CString path = m_publisher->RuleStore().GetRulePath(id);
+    const CString path = ShownProgramPath(m_publisher->RuleStore().GetRulePath(id));
     CFileInfo info;
     info.ReadLocal(path);
     const CString question = SafeFormat(m_texts.GetText("WARN_DelProgram"),
@@ -307,7 +307,7 @@ void CProgramFrame::OnFileProperties()
     const DWORD id = SelectedRuleId();
     if (id == 0)
         return;
-    const CString path = m_publisher->RuleStore().GetRulePath(id);
+    const CString path = ShownProgramPath(m_publisher->RuleStore().GetRulePath(id));
     // The shell would read a share or a device: only a full local path
     // is looked for and shown.
     if (!IsLocalAbsolutePath(path))

@@ -27,6 +27,15 @@ TEST(PathEquals, ComparesWholePathsWithoutRegardToCase)
         // and reads like the paths of others: it equals none, not itself.
         {"C:\\Tools\\??\\wsclient.exe", "C:\\Tools\\??\\wsclient.exe", 1252, FALSE},
         {"C:\\Tools\\??\\wsclient.exe", "C:\\Tools\\ab\\wsclient.exe", 1252, FALSE},
+        // A whole path in UTF-8 behind its mark (C:\, a Korean letter, a.exe): its
+        // bytes are UTF-8's in every code page, where the last byte of a
+        // letter followed by an ASCII letter would read as one double-byte
+        // character in 936; ASCII letters fold, other letters do not.
+        {"\xEF\xBB\xBF" "C:\\\xED\x95\x9C" "a.exe", "\xEF\xBB\xBF" "c:\\\xED\x95\x9C" "A.EXE", 936, TRUE},
+        {"\xEF\xBB\xBF" "C:\\\xED\x95\x9C" "a.exe", "\xEF\xBB\xBF" "C:\\\xED\x95\x9C" "a.exe", 1252, TRUE},
+        {"\xEF\xBB\xBF" "C:\\\xED\x95\x9C" "a.exe", "\xEF\xBB\xBF" "C:\\\xEC\x84\x9C" "a.exe", 936, FALSE},
+        // A name in UTF-8 never equals one in the code page.
+        {"\xEF\xBB\xBF" "C:\\a.exe", "C:\\a.exe", 1252, FALSE},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.equal, PathEqualsNoCase(c.a, c.b, c.codePage)) << c.a << " / " << c.b;

@@ -1,12 +1,14 @@
-// Programs named in the code page: a path the code page holds names itself;
-// one it cannot hold is named by its short path, which opens the same file;
-// one without such a short path gets a name that no file has. Run also by
+// Programs named alike by every part: a path the code page holds names
+// itself; one it cannot hold is named by its whole path in UTF-8 behind a
+// mark, never by its short path, which may be shown only; one that cannot
+// be named whole gets a name that no file has. Run also by
 // common_tests_cp936, where Chinese folder names are held and Korean ones
 // are not.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include <ForeignFolder.h>
+#include <ShortNameClash.h>
 #include "PathText.h"
 #include "ProgramName.h"
 
@@ -83,46 +85,108 @@ bool HeldAs(const std::wstring &path, std::string &held)
     return path == back;
 }
 
-TEST(ProgramName, NamesEachFileByAPathOfItThatTheCodePageHolds)
+std::string NameOf(const std::wstring &path)
+{
+    char name[4 * MAX_PATH] = "";
+    ProgramNameOfPath(path.c_str(), name, sizeof name);
+    return name;
+}
+
+std::string Utf8(const std::wstring &path)
+{
+    char text[4 * MAX_PATH] = "";
+    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, text, sizeof text, nullptr, nullptr);
+    return text;
+}
+
+// A path the code page holds names itself, byte for byte, as rules stored
+// before always named it; any other is named by its whole path in UTF-8
+// behind the mark, which gives the path back and never equals another's.
+// What is shown of it opens the same file.
+TEST(ProgramName, NamesEachFileByItsWholePath)
 {
     const wchar_t *folders[] = {L"plain", L"\xD55C\xAD6D", L"\xC11C\xC6B8", L"\x4E2D\x6587", L"caf\xE9"};
     std::vector<std::string> names;
     for (const wchar_t *folder : folders) {
         CFileInFolder file(folder);
         ASSERT_TRUE(file.Ready());
-        char name[MAX_PATH] = "";
-        ProgramNameOfPath(file.Path().c_str(), name, sizeof name);
+        const std::string name = NameOf(file.Path());
         SCOPED_TRACE(name);
-        EXPECT_FALSE(IsUnheldProgramName(name));
+        EXPECT_FALSE(IsUnheldProgramName(name.c_str()));
         std::string held;
         if (HeldAs(file.Path(), held)) {
             EXPECT_EQ(held, name) << "a path the code page holds names itself";
+            EXPECT_FALSE(IsWholePathName(name.c_str()));
+        } else {
+            EXPECT_EQ(WHOLE_PATH_MARK + Utf8(file.Path()), name);
+            EXPECT_TRUE(IsWholePathName(name.c_str()));
         }
+        wchar_t back[MAX_PATH] = L"";
+        ASSERT_TRUE(PathOfProgramName(name.c_str(), back, MAX_PATH));
+        EXPECT_TRUE(file.Path() == back);
         const FileIdentity identity = IdentityOf(file.Path());
         EXPECT_NE(0u, identity.Low);
-        EXPECT_TRUE(identity == IdentityOf(name)) << "the name opens the file";
+        char shown[MAX_PATH] = "";
+        ShownPathOfProgramName(name.c_str(), shown, sizeof shown);
+        EXPECT_TRUE(identity == IdentityOf(shown)) << "what is shown opens the file: " << shown;
         for (const std::string &other : names)
             EXPECT_NE(other, name);
         names.push_back(name);
     }
 }
 
-TEST(ProgramName, APathWithoutAHeldShortPathNamesNoFile)
+// Two folders side by side with one short name: each program is named by
+// its own path, and a path given by its short name is named by the long
+// path it stands for, never by the short one.
+TEST(ProgramName, FoldersWithOneShortNameNameTheirProgramsApart)
 {
-    // A file that does not exist has no short path.
-    const std::wstring missing = L"C:\\qfw-missing-folder\\\xD55C\xAD6D\\app.exe";
-    char name[MAX_PATH] = "";
-    ProgramNameOfPath(missing.c_str(), name, sizeof name);
-    EXPECT_TRUE(IsUnheldProgramName(name)) << name;
-    EXPECT_EQ(std::string("C:\\qfw-missing-folder\\??\\app.exe"), name);
+    CFileInFolder parent(L"clash");
+    ASSERT_TRUE(parent.Ready());
+    const std::wstring root = parent.Folder() + L"\\";
+    const std::pair<std::wstring, std::wstring> clash = ShortNameClash(root);
+    ASSERT_FALSE(clash.first.empty()) << "no two folders took one short name";
+    CForeignFolder first(root, clash.first, parent.Path(), L"app.exe");
+    CForeignFolder second(root, clash.second, parent.Path(), L"app.exe");
+    ASSERT_TRUE(first.Ready() && second.Ready());
+    wchar_t shortFirst[MAX_PATH] = L"", shortSecond[MAX_PATH] = L"";
+    ASSERT_NE(0u, GetShortPathNameW(first.File().c_str(), shortFirst, MAX_PATH));
+    ASSERT_NE(0u, GetShortPathNameW(second.File().c_str(), shortSecond, MAX_PATH));
+    ASSERT_STREQ(shortFirst, shortSecond) << "the two paths have one short path";
 
-    // A path that does not fit the buffer is cut to a name of no file too.
+    EXPECT_NE(NameOf(first.File()), NameOf(second.File()));
+    EXPECT_EQ(WHOLE_PATH_MARK + Utf8(first.File()), NameOf(first.File()));
+    EXPECT_EQ(WHOLE_PATH_MARK + Utf8(second.File()), NameOf(second.File()));
+    // The short path opens the first; it is named as the first's long path.
+    EXPECT_EQ(NameOf(first.File()), NameOf(shortFirst));
+
+    // A short spelling of a path the code page holds names it as its long one.
+    CFileInFolder plain(L"a long folder name");
+    ASSERT_TRUE(plain.Ready());
+    wchar_t shortPlain[MAX_PATH] = L"";
+    ASSERT_NE(0u, GetShortPathNameW(plain.Path().c_str(), shortPlain, MAX_PATH));
+    ASSERT_TRUE(plain.Path() != shortPlain);
+    std::string held;
+    ASSERT_TRUE(HeldAs(plain.Path(), held));
+    EXPECT_EQ(held, NameOf(shortPlain));
+}
+
+TEST(ProgramName, APathThatCannotBeNamedWholeNamesNoFile)
+{
+    // A file that does not exist is named by its path all the same.
+    const std::wstring missing = L"C:\\qfw-missing-folder\\\xD55C\xAD6D\\app.exe";
+    EXPECT_EQ(WHOLE_PATH_MARK + Utf8(missing), NameOf(missing));
+
+    // A path that does not fit the buffer is cut to a name of no file.
+    char name[MAX_PATH] = "";
     ProgramNameOfPath(missing.c_str(), name, 12);
     EXPECT_TRUE(IsUnheldProgramName(name)) << name;
+    wchar_t back[MAX_PATH] = L"";
+    EXPECT_FALSE(PathOfProgramName(name, back, MAX_PATH));
 
-    ProgramNameOfPath(L"C:\\qfw-missing-folder\\app.exe", name, sizeof name);
-    EXPECT_STREQ("C:\\qfw-missing-folder\\app.exe", name);
-    EXPECT_FALSE(IsUnheldProgramName(name));
+    // Nor has a path with half a letter (a lone surrogate) a whole name.
+    EXPECT_TRUE(IsUnheldProgramName(NameOf(L"C:\\qfw-missing-folder\\\xD800.exe").c_str()));
+
+    EXPECT_EQ("C:\\qfw-missing-folder\\app.exe", NameOf(L"C:\\qfw-missing-folder\\app.exe"));
 }
 
 // The program's own name: its module path where the code page holds it.

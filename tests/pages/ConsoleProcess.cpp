@@ -48,14 +48,21 @@ bool ConsoleMutexExists()
     return true;
 }
 
+// Started by the folder's long path, as the shell starts a program, in
+// whatever form the folder is given.
 CConsoleProcess::CConsoleProcess(const CString &folder, const char *arguments)
 {
-    std::string line = "\"" + std::string(folder) + "QFW.exe\"";
-    if (arguments && *arguments)
-        line += std::string(" ") + arguments;
-    STARTUPINFOA startup = {};
+    wchar_t given[MAX_PATH] = L"", longFolder[MAX_PATH] = L"", wideArguments[MAX_PATH] = L"";
+    MultiByteToWideChar(CP_ACP, 0, folder, -1, given, MAX_PATH);
+    if (GetLongPathNameW(given, longFolder, MAX_PATH) == 0)
+        lstrcpyW(longFolder, given);
+    MultiByteToWideChar(CP_ACP, 0, arguments ? arguments : "", -1, wideArguments, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(longFolder) + L"QFW.exe\"";
+    if (*wideArguments)
+        line += std::wstring(L" ") + wideArguments;
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    m_started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup,
+    m_started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, longFolder, &startup,
                                &m_info) != FALSE;
 }
 

@@ -12,6 +12,7 @@
 #include <RecordingParent.h>
 
 #include <LoggedOn.h>
+#include <ProgramName.h>
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,24 @@ std::string ThisProgram()
     return path;
 }
 
-// A copy of this program that waits to be ended.
+std::wstring Wide(const std::string &text)
+{
+    wchar_t wide[MAX_PATH] = L"";
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, MAX_PATH);
+    return wide;
+}
+
+// A copy of this program (by default this program's own file) that waits
+// to be ended.
 class CLingeringProcess {
 public:
-    CLingeringProcess()
+    explicit CLingeringProcess(const std::wstring &program = Wide(ThisProgram()))
     {
-        STARTUPINFOA startup = {};
+        STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
-        std::string command = "\"" + ThisProgram() + "\" " + kLingerSwitch;
+        std::wstring command = L"\"" + program + L"\" " + Wide(kLingerSwitch);
         PROCESS_INFORMATION info = {};
-        EXPECT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info));
+        EXPECT_TRUE(CreateProcessW(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info));
         CloseHandle(info.hThread);
         m_process = info.hProcess;
         m_id = info.dwProcessId;
@@ -147,6 +156,23 @@ TEST_F(ProcessEndTest, AnIdThatRunsAnotherProgramNowIsLeftAlone)
     EXPECT_TRUE(program.Running());
     EXPECT_FALSE(EndProgramProcess(program.Id(), ""));
     EXPECT_TRUE(program.Running());
+}
+
+// A program file whose name the code page cannot hold: named by its whole
+// path, as the monitor's node has it, its process is told and ended.
+TEST_F(ProcessEndTest, AProgramNamedByItsWholePathIsEnded)
+{
+    const std::wstring copy = Wide(std::string(m_folder.Path())) + L"\xD55C\xAD6D.exe";
+    ASSERT_TRUE(CopyFileW(Wide(ThisProgram()).c_str(), copy.c_str(), FALSE));
+    char name[4 * MAX_PATH] = "";
+    ProgramNameOfPath(copy.c_str(), name, sizeof name);
+    ASSERT_TRUE(IsWholePathName(name));
+    {
+        CLingeringProcess program(copy);
+        EXPECT_TRUE(EndProgramProcess(program.Id(), name));
+        EXPECT_EQ(1u, program.ExitCode());
+    }
+    DeleteFileW(copy.c_str());
 }
 
 TEST_F(ProcessEndTest, AProcessThatHasEndedIsNoError)

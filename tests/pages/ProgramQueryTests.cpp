@@ -10,6 +10,7 @@
 #include <ErrorLog.h>
 #include <FileOpenWatch.h>
 #include <FirewallTypes.h>
+#include <ProgramName.h>
 #include <ProgramQueryDialog.h>
 #include <SessionRecord.h>
 
@@ -646,6 +647,45 @@ TEST_F(ProgramQuery, AnAnswerLeavesARecordThatIsNoLongerItsOwnAloneAndMakesNoRul
         EXPECT_FALSE(IsWindow(popup));
         EXPECT_EQ(0, memcmp(&before, &r, sizeof r));
         EXPECT_EQ(0u, StoredRule(path.c_str()).ID) << "no rule for a question no one asks";
+        ++index;
+    }
+}
+
+// The box that makes a rule is offered only for a program whose name a rule
+// can keep: a path the code page holds, or one named by its whole path; a
+// program without a name (its path lost letters) is decided once, shown
+// without the box, and no rule is made for it.
+TEST_F(ProgramQuery, TheRememberBoxIsOfferedOnlyForANameARuleCanKeep)
+{
+    struct Case {
+        const char *What, *Path;
+        bool Offered;
+    } cases[] = {
+        {"code page", "C:\\Apps\\kept.exe", true},
+        {"whole path", WHOLE_PATH_MARK "C:\\Apps\\\xED\x95\x9C\\kept.exe", true},
+        {"no name", "C:\\Apps\\??\\kept.exe", false},
+    };
+    Open();
+    int index = 300;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        SessionRecord &r = Asking(index, c.Path);
+        Post(0, index);
+        ASSERT_EQ(1u, Popups().size());
+        HWND popup = Popups()[0];
+        EXPECT_EQ("kept.exe", TextOf(popup, IDC_QUERY_FILE));
+        EXPECT_EQ(c.Offered, IsWindowVisible(GetDlgItem(popup, IDC_QUERY_REMEMBER)) != FALSE);
+        SaveTestScreen(popup, c.Offered ? "remember-offered" : "remember-not-offered");
+        // The box is ticked where it is offered; a click where it is not
+        // changes nothing.
+        Answer(popup, true, ACTION_DENY);
+        EXPECT_EQ(SESSION_OPEN, r.State);
+        EXPECT_EQ(ACTION_DENY, r.Verdict);
+        const RuleRecord rule = StoredRule(c.Path);
+        EXPECT_EQ(c.Offered, rule.ID != 0);
+        if (c.Offered) {
+            EXPECT_EQ(ACTION_DENY, rule.InetAction) << "the rule keeps the name byte for byte";
+        }
         ++index;
     }
 }

@@ -9,6 +9,9 @@
 #include "ProgramPageFixture.h"
 
 #include <ForeignFolder.h>
+#include <ProgramName.h>
+#include <ShortNameClash.h>
+#include <TestScreens.h>
 #include <InProcessProvider.h>
 #include <PathText.h>
 #include <ProgramQueryDialog.h>
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -50,6 +54,9 @@ class QueryEndToEnd : public ProgramPage
 protected:
     void SetUp() override
     {
+        // A run meant for a code page checks that it has it.
+        if (const char *expected = getenv("QFW_EXPECT_ACP"))
+            ASSERT_EQ(static_cast<UINT>(atoi(expected)), GetACP());
         ProgramPage::SetUp();
         ASSERT_NO_FATAL_FAILURE(m_provider.Load());
     }
@@ -208,46 +215,41 @@ namespace {
 // cannot hold.
 class CClientInForeignFolder : public CForeignFolder {
 public:
-    CClientInForeignFolder(const std::string &parent, const wchar_t *folderName)
+    CClientInForeignFolder(const std::string &parent, const std::wstring &folderName)
         : CForeignFolder(Wide(parent), folderName, Wide(TestFolder() + "wsclient.exe"), L"wsclient.exe")
     {
     }
 
     const std::wstring &Program() const { return File(); }
-    // The path in the code page as it reads there, every letter it cannot
-    // hold a '?'.
-    std::string CodePagePath() const
+    // The program's name: its whole path in UTF-8 behind the mark.
+    std::string Name() const
     {
-        char path[MAX_PATH] = "";
-        WideCharToMultiByte(CP_ACP, 0, File().c_str(), -1, path, MAX_PATH, NULL, NULL);
-        return path;
+        char utf8[4 * MAX_PATH] = "";
+        WideCharToMultiByte(CP_UTF8, 0, File().c_str(), -1, utf8, sizeof utf8, NULL, NULL);
+        return WHOLE_PATH_MARK + std::string(utf8);
     }
-    // Its short path in the code page, or "" when it has none there.
-    std::string ShortPath() const
+    std::wstring ShortPath() const
     {
-        wchar_t wide[MAX_PATH] = L"";
-        char path[MAX_PATH] = "";
-        BOOL lost = FALSE;
-        if (GetShortPathNameW(File().c_str(), wide, MAX_PATH) == 0 ||
-            WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, NULL, &lost) == 0 || lost)
-            return "";
-        return path;
+        wchar_t path[MAX_PATH] = L"";
+        return GetShortPathNameW(File().c_str(), path, MAX_PATH) ? path : L"";
     }
 };
 
 } // namespace
 
-// Two copies of a program in folders whose names the code page cannot hold
-// read alike in it: each is asked about on its own, and its question, its
-// rule and its connection records name it alike, by its short path.
-TEST_F(QueryEndToEnd, ProgramsInFoldersTheCodePageCannotHoldAreEachAskedAbout)
+// Two copies of a program in folders side by side that take one short name
+// (their names the code page cannot hold): each is asked about on its own,
+// and its question, its rule and its connection records name it by its
+// whole path; then each is decided by its own rule.
+TEST_F(QueryEndToEnd, ProgramsInFoldersWithOneShortNameAreEachAskedAboutAndDecidedByTheirOwnRules)
 {
     StartConsole();
-    CClientInForeignFolder first(m_folder.Path(), L"\xD55C\xAD6D"), second(m_folder.Path(), L"\xC11C\xC6B8");
+    const std::pair<std::wstring, std::wstring> clash = ShortNameClash(CForeignFolder::Wide(m_folder.Path()));
+    ASSERT_FALSE(clash.first.empty()) << "no two folders took one short name";
+    CClientInForeignFolder first(m_folder.Path(), clash.first), second(m_folder.Path(), clash.second);
     ASSERT_TRUE(first.Ready() && second.Ready());
-    ASSERT_EQ(first.CodePagePath(), second.CodePagePath()) << "the two paths read alike in the code page";
-    const std::string names[2] = {first.ShortPath(), second.ShortPath()};
-    ASSERT_NE("", names[0]);
+    ASSERT_EQ(first.ShortPath(), second.ShortPath()) << "the two paths have one short path";
+    const std::string names[2] = {first.Name(), second.Name()};
     ASSERT_NE(names[0], names[1]);
 
     const CClientInForeignFolder *clients[2] = {&first, &second};
@@ -257,7 +259,12 @@ TEST_F(QueryEndToEnd, ProgramsInFoldersTheCodePageCannotHoldAreEachAskedAbout)
         CClientRun run(SendLine(), clients[i]->Program());
         HWND popup = AwaitPopup(run);
         ASSERT_NE(nullptr, popup) << "not asked: " << run.Output();
-        EXPECT_EQ(std::string(GetFileNameFromPath(names[i].c_str(), true)), TextOf(popup, IDC_QUERY_FILE));
+        EXPECT_EQ("wsclient.exe", TextOf(popup, IDC_QUERY_FILE));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(popup, IDC_QUERY_REMEMBER)));
+        // The run in another code page leaves the pictures to this one: the
+        // balloon's labels are laid out for the Western font's height.
+        if (!getenv("QFW_EXPECT_ACP"))
+            SaveTestScreen(popup, i == 0 ? "first-of-one-short-name" : "second-of-one-short-name");
         Answer(popup, true, answers[i]);
         EXPECT_EQ(answers[i] == ACTION_PASS ? 0 : 1, run.Wait()) << run.Output();
         EXPECT_EQ(answers[i] == ACTION_PASS ? "hello\r\n" : "", m_listener->Received());
@@ -296,4 +303,39 @@ TEST_F(QueryEndToEnd, ProgramsInFoldersTheCodePageCannotHoldAreEachAskedAbout)
         EXPECT_EQ(answers[i] == ACTION_PASS ? 0 : 1, run.Wait()) << run.Output();
         EXPECT_EQ(answers[i] == ACTION_PASS ? "hello\r\n" : "", m_listener->Received());
     }
+}
+
+// A rule stored for a path that the code page holds, in the code page's
+// bytes as rules always were (a letter outside ASCII included), still
+// decides its program: the provider names the program by those bytes, and
+// its connection records carry them unchanged.
+TEST_F(QueryEndToEnd, ARuleStoredInTheCodePageStillDecidesItsProgram)
+{
+    CClientInForeignFolder client(m_folder.Path(), L"caf\xE9");
+    ASSERT_TRUE(client.Ready());
+    char stored[MAX_PATH] = "";
+    BOOL lost = FALSE;
+    ASSERT_NE(0, WideCharToMultiByte(CP_ACP, 0, client.Program().c_str(), -1, stored, MAX_PATH, NULL, &lost));
+    ASSERT_FALSE(lost) << "the code page holds the path";
+    const std::string bytes(stored);
+    ASSERT_TRUE(std::any_of(bytes.begin(), bytes.end(), [](char c) { return BYTE(c) > 0x7F; }))
+        << "the stored path holds a byte outside ASCII";
+    const DWORD id = StoreRule(stored, ACTION_DENY, ACTION_DENY, ACTION_PASS, 0);
+    ASSERT_NE(0u, id);
+    StartConsole();
+
+    CClientRun run(SendLine(), client.Program());
+    bool asked = false;
+    while (!run.Ended()) {
+        asked = asked || !Popups().empty();
+        PumpFor(50);
+    }
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(1, run.Wait()) << run.Output();
+    EXPECT_EQ("", m_listener->Received());
+    const SessionRecord *table = CSessionMonitor::GetSessionTable();
+    int named = 0;
+    for (int r = 0; r < SESSION_RECORD_COUNT; ++r)
+        named += table[r].Socket != 0 && strcmp(table[r].Path, stored) == 0 && table[r].RuleId == LONG(id);
+    EXPECT_GT(named, 0);
 }

@@ -40,6 +40,8 @@ struct ReleaseFileBytes {
 class UpdateCutShort : public ::testing::Test
 {
 protected:
+    explicit UpdateCutShort(const wchar_t *folderLetters = L"") : m_folder(folderLetters) {}
+
     void SetUp() override
     {
         NetvaneReset();
@@ -53,6 +55,10 @@ protected:
     }
 
     std::string Folder() const { return std::string(m_folder.Path()); }
+
+    // An install that had replaced the console itself was cut short: the
+    // console started from the folder puts the old one back and starts it.
+    void PutBackTheConsoleItselfAndStartAgain();
 
     // Lays release 1.0 into the program folder and serves release 2.0,
     // which changes every file of it.
@@ -248,7 +254,7 @@ TEST_F(UpdateCutShort, TheConsoleWaitsForAnInstallUnderWayInAnotherProgram)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((Folder() + "UpdateInstalling").c_str()));
 }
 
-TEST_F(UpdateCutShort, AConsoleWhoseOwnFileIsPutBackRunsTheOldOne)
+void UpdateCutShort::PutBackTheConsoleItselfAndStartAgain()
 {
     // The install had replaced the console itself: the new release's
     // QFW.exe is the one the log-on starts.
@@ -343,6 +349,26 @@ TEST_F(UpdateCutShort, APlantedBackUpWithAFolderForAMarkPutsNothingBack)
     // What is no install's is left as it was found.
     EXPECT_EQ("planted core", UpdateTestFolder::Read(Folder() + "UpdateBack\\core.dll"));
     EndConsole(main);
+}
+
+TEST_F(UpdateCutShort, AConsoleWhoseOwnFileIsPutBackRunsTheOldOne)
+{
+    PutBackTheConsoleItselfAndStartAgain();
+}
+
+// The same in a program folder named with letters the code page cannot
+// hold, the console started by its long path: it starts its program file
+// again by its whole path.
+class UpdateCutShortInForeignFolder : public UpdateCutShort
+{
+protected:
+    UpdateCutShortInForeignFolder() : UpdateCutShort(L"-\xD55C\xAD6D") {}
+};
+
+TEST_F(UpdateCutShortInForeignFolder, AConsoleWhoseOwnFileIsPutBackRunsTheOldOne)
+{
+    ASSERT_NE(-1, m_folder.Path().Find('~')) << "the folder is reached by its short path";
+    PutBackTheConsoleItselfAndStartAgain();
 }
 
 } // namespace

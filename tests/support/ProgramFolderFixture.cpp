@@ -76,14 +76,22 @@ const char *KindName(KitMiss kind)
 
 } // namespace
 
-CProgramFolderFixture::CProgramFolderFixture()
+CProgramFolderFixture::CProgramFolderFixture(const wchar_t *letters)
 {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
     static int made = 0;
-    m_path.Format("%sqfw-program-%lu-%d\\", temp, GetCurrentProcessId(), ++made);
+    const std::wstring folder = temp + std::wstring(L"qfw-program-") + std::to_wstring(GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(++made) + letters;
+    EXPECT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    wchar_t shortPath[MAX_PATH] = L"";
+    if (!*letters || GetShortPathNameW(folder.c_str(), shortPath, MAX_PATH) == 0)
+        lstrcpyW(shortPath, folder.c_str());
+    char path[MAX_PATH] = "";
+    WideCharToMultiByte(CP_ACP, 0, shortPath, -1, path, MAX_PATH, nullptr, nullptr);
+    m_path = CString(path) + "\\";
     RemoveTree(std::string(m_path));
-    EXPECT_TRUE(CreateDirectoryA(m_path, nullptr)) << m_path;
+    EXPECT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << m_path;
     CopyTree(ModuleFolder() + "..\\program\\", std::string(m_path));
 
     m_previousLogFolder = GetErrorLogFolder();

@@ -15,7 +15,10 @@
 class CProgramFolderFixture
 {
 public:
-    CProgramFolderFixture();
+    // With letters, they end the folder's name: letters the code page may
+    // not hold make a folder that the code-page calls reach by its short
+    // path, which Path() then gives, as the console finds its own folder.
+    explicit CProgramFolderFixture(const wchar_t *letters = L"");
     ~CProgramFolderFixture();
 
     CProgramFolderFixture(const CProgramFolderFixture &) = delete;

@@ -27,13 +27,19 @@ ProgramCopy::~ProgramCopy()
     }
 }
 
+// Started by its long path, as the shell starts a program, whatever form
+// the path was given in.
 bool ProgramCopy::Launch()
 {
-    STARTUPINFOA startup = {};
+    wchar_t given[MAX_PATH] = L"", path[MAX_PATH] = L"";
+    MultiByteToWideChar(CP_ACP, 0, m_path.c_str(), -1, given, MAX_PATH);
+    if (GetLongPathNameW(given, path, MAX_PATH) == 0)
+        lstrcpyW(path, given);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    std::string commandLine = "\"" + m_path + "\"";
-    return CreateProcessA(m_path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &m_process) != FALSE;
+    std::wstring commandLine = L"\"" + std::wstring(path) + L"\"";
+    return CreateProcessW(path, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &m_process) != FALSE;
 }
 
 HWND ProgramCopy::WindowWithProperty(const char *property) const

@@ -198,6 +198,33 @@ TEST_F(UpdaterApp, AWholeUpdateEndsWithTheConsoleRunningAgain)
     EXPECT_FALSE(program.Exists("UpdateTemp"));
 }
 
+// A program folder named with letters that neither code page 1252 nor 936
+// holds, the console started by its long path as the shell starts it: the
+// updater tells the console's process by its whole path, asks it to quit,
+// installs the release and starts it again.
+class UpdaterAppInForeignFolder : public UpdaterApp
+{
+public:
+    UpdaterAppInForeignFolder() : UpdaterApp(L"-\xD55C\xAD6D") {}
+};
+
+TEST_F(UpdaterAppInForeignFolder, AWholeUpdateAsksTheConsoleToQuitAndStartsItAgain)
+{
+    if (const char *expected = getenv("QFW_EXPECT_ACP"))
+        ASSERT_EQ(static_cast<UINT>(atoi(expected)), GetACP());
+    ASSERT_NE(std::string::npos, program.Path().find('~')) << "the folder is reached by its short path";
+    Publish();
+    LayOutProgramFolder();
+    StartConsole();
+    HWND dialog = StartUpdater();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(0u, updater->WaitForExit(60000));
+    EXPECT_EQ(kNewFiles, ProgramFiles());
+    EXPECT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A, quit A, start B"));
+    EXPECT_FALSE(console->Running()) << "the old console quit";
+    EXPECT_FALSE(program.Exists("UpdateTemp"));
+}
+
 TEST_F(UpdaterApp, EscapeMidDownloadEndsTheUpdaterWithNothingChanged)
 {
     std::string bigCore = PatternBytes(2 * 1024 * 1024, 'e');

@@ -1,7 +1,7 @@
 #include "UpdateRunFixture.h"
 #include "UpdateMarkers.h"
 
-UpdateRunFixture::UpdateRunFixture()
+UpdateRunFixture::UpdateRunFixture(const wchar_t *programFolderLetters) : program("run", programFolderLetters)
 {
     EndProcessesNamed("qfw.exe");
     installed.version = "1.0";

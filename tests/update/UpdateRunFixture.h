@@ -21,7 +21,8 @@ inline constexpr char kNewFiles[] = "core.dll:new keep.dll:kept Skins\\Default\\
 class UpdateRunFixture : public ::testing::Test
 {
 public:
-    UpdateRunFixture();
+    // The program folder's name ends in the letters.
+    explicit UpdateRunFixture(const wchar_t *programFolderLetters = L"");
     ~UpdateRunFixture() override;
 
     // The installed release 1.0 and the server's release 2.0.
@@ -29,7 +30,7 @@ public:
     const std::string oldCore = "core 1.0", newCore = PatternBytes(3000, 'c');
     const std::string newBitmap = PatternBytes(200, 'n'), keep = "keep 1.0";
 
-    UpdateTestFolder program{"run"};
+    UpdateTestFolder program;
     LoopbackHttpServer http;
     std::unique_ptr<ProgramCopy> console;
     std::unique_ptr<StepsHarness> harness;

@@ -1,14 +1,24 @@
 #include "UpdateTestFolder.h"
 
-UpdateTestFolder::UpdateTestFolder(const char *name)
+UpdateTestFolder::UpdateTestFolder(const char *name, const wchar_t *letters)
 {
     static LONG counter;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    m_path = std::string(temp) + "qfw-" + name + "-" + std::to_string(GetCurrentProcessId()) +
-             "-" + std::to_string(InterlockedIncrement(&counter)) + "\\";
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::string unique = std::string("qfw-") + name + "-" + std::to_string(GetCurrentProcessId()) +
+                               "-" + std::to_string(InterlockedIncrement(&counter));
+    const std::wstring folder = temp + std::wstring(unique.begin(), unique.end()) + letters;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    char shortPath[MAX_PATH] = "";
+    wchar_t wideShort[MAX_PATH] = L"";
+    if (GetShortPathNameW(folder.c_str(), wideShort, MAX_PATH) == 0)
+        lstrcpyW(wideShort, folder.c_str());
+    WideCharToMultiByte(CP_ACP, 0, *letters ? wideShort : folder.c_str(), -1, shortPath, MAX_PATH, nullptr,
+                        nullptr);
+    m_path = std::string(shortPath) + "\\";
+    // Whatever an earlier process of this id left there goes.
     RemoveTree(m_path);
-    CreateDirectoryA(m_path.c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
 }
 
 UpdateTestFolder::~UpdateTestFolder() { RemoveTree(m_path); }

@@ -10,7 +10,10 @@
 class UpdateTestFolder
 {
 public:
-    explicit UpdateTestFolder(const char *name);
+    // With letters, they end the folder's name: letters the code page may
+    // not hold make a folder that the code-page calls reach by its short
+    // path, which Path() then gives.
+    explicit UpdateTestFolder(const char *name, const wchar_t *letters = L"");
     ~UpdateTestFolder();
 
     UpdateTestFolder(const UpdateTestFolder &) = delete;

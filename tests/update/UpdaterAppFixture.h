@@ -35,6 +35,8 @@ inline std::string ShippedText(const char *key)
 class UpdaterApp : public UpdateRunFixture
 {
 public:
+    explicit UpdaterApp(const wchar_t *programFolderLetters = L"") : UpdateRunFixture(programFolderLetters) {}
+
     // Where the updater keeps what it fetches.
     OwnTempFolder temp;
     std::unique_ptr<ProgramCopy> updater;

@@ -1,6 +1,6 @@
 #include "PathEquals.h"
 
-#include <ProgramName.h>
+#include "ProgramName.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ BOOL PathEqualsNoCase(const char *a, const char *b, UINT codePage)
 {
     if (IsUnheldProgramName(a) || IsUnheldProgramName(b))
         return FALSE;
+    codePage = CodePageOfName(a, codePage);
     while (*a && *b) {
         // Lead bytes of every code page lie above 0x7F.
         if (BYTE(*a) > 0x7F && IsDBCSLeadByteEx(codePage, BYTE(*a))) {
@@ -32,4 +33,9 @@ BOOL PathEqualsNoCase(const char *a, const char *b, UINT codePage)
         ++b;
     }
     return *a == *b;
+}
+
+UINT CodePageOfName(const char *name, UINT codePage)
+{
+    return IsWholePathName(name) ? CP_UTF8 : codePage;
 }
