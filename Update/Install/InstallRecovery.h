@@ -20,8 +20,9 @@ extern const char UPDATE_INSTALL_MARK[];
 class CInstallLock
 {
 public:
-    // Waits for the lock at most the time given.
-    explicit CInstallLock(DWORD milliseconds);
+    // Waits for the lock at most the time given, and no longer than until
+    // the event, when one is given, is set.
+    explicit CInstallLock(DWORD milliseconds, HANDLE giveUp = nullptr);
     ~CInstallLock();
     CInstallLock(const CInstallLock &) = delete;
     CInstallLock &operator=(const CInstallLock &) = delete;
@@ -59,5 +60,7 @@ enum InstallRecovery {
 // earlier installs left beside the program files, and puts back the
 // back-up of an install cut short. A mark without its back-up is left when
 // the back-up went but the mark did not, or when it was removed by hand:
-// there is nothing to put back, and the mark goes.
-InstallRecovery RecoverUnfinishedInstall(const CString &folder);
+// there is nothing to put back, and the mark goes. Waiting for another
+// program's install ends early, as INSTALL_BUSY, once the event, when one
+// is given, is set.
+InstallRecovery RecoverUnfinishedInstall(const CString &folder, HANDLE giveUp = nullptr);
