@@ -345,9 +345,9 @@ void CUpdateSteps::EndRunInBox(LPCSTR key, const CString &name)
 
 BOOL CUpdateSteps::PrepareWorkingCopy()
 {
-    // A run that ends well removes UpdateTemp: whatever is found there was
-    // left by a run that failed or was cut short, and its working copy may
-    // list files as fetched that were never installed. Every run starts
+    // Every run removes UpdateTemp at its end: whatever is found there was
+    // left by a run that was cut short, and its working copy may list files
+    // as fetched that were never installed. Every run starts
     // again from the installed description. A leftover that cannot be
     // removed would be installed with this release.
     if (!DeleteTree(m_dir + "UpdateTemp")) {

@@ -205,18 +205,17 @@ TEST_F(UpdateRun, AReleaseOfFilesWithoutBytesIsStillFetched)
     EXPECT_EQ("text:STEP_RESTART_OK", Events("text:STEP_RESTART_OK"));
 }
 
-TEST_F(UpdateRun, AFileThatCannotBePlacedIsNotRecordedAsFetched)
+TEST_F(UpdateRun, AFileThatCannotBePlacedFailsTheRunAndTheNextRunFetchesIt)
 {
     Publish();
     HoldFolderWhenChecking("UpdateTemp\\core.dll");
     Run();
     EXPECT_EQ("box:ERR_DOWNLOAD_FAILED", Events("box:"));
-    CUpdateManifest working;
-    ASSERT_TRUE(working.ReadLocal(program.File("UpdateTemp\\QfwUpdate.ini").c_str()));
-    std::string listed;
-    for (const ManifestFile &entry : working.m_localFiles)
-        listed += (listed.empty() ? "" : " ") + std::string(entry.file);
-    EXPECT_EQ("keep.dll gone.dll Skins\\Default\\New.bmp", listed);
+    // What the run fetched is gone with it: only what another program
+    // holds stays.
+    EXPECT_FALSE(program.Exists("UpdateTemp\\QfwUpdate.ini"));
+    EXPECT_FALSE(program.Exists("UpdateTemp\\Skins"));
+    EXPECT_TRUE(program.Exists("UpdateTemp\\core.dll\\held"));
 
     // Once the way is clear, the next run fetches it.
     locks.clear();
