@@ -718,10 +718,16 @@ TEST_F(UpdaterApp, WhileAnotherProgramHoldsTheInstallTheWindowAnswersAndACloseIs
             ASSERT_TRUE(held->Held());
             ASSERT_TRUE(WaitForStepText(dialog, "STEP_BACK", 60000));
         }
-        // The run waits for the install, and the window answers meanwhile.
-        DWORD_PTR answer = 0;
-        EXPECT_TRUE(SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                                        5000, &answer));
+        // The run waits for the install, and the window answers meanwhile:
+        // each message sent to it over two seconds.
+        int unanswered = 0;
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 2000;) {
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer))
+                ++unanswered;
+            PumpFor(100);
+        }
+        EXPECT_EQ(0, unanswered);
         SaveTestScreen(dialog, fromStart ? "install-held-at-start" : "install-held-at-back-up");
         PostMessageA(dialog, WM_CLOSE, 0, 0);
         // Taken within a second; the limit is only for a busy machine.
