@@ -21,7 +21,10 @@ stop_server
 exec unshare -m --propagation private bash -c '
   build=$1 size=$2
   shift 2
-  mount -t tmpfs -o "size=$size" qfw-small-disk "$QFW_SMALL_DISK" || exit 1
+  if ! mount -t tmpfs -o "size=$size" qfw-small-disk "$QFW_SMALL_DISK"; then
+    echo "on-small-disk: a tmpfs cannot be mounted at $QFW_SMALL_DISK" >&2
+    exit 1
+  fi
   # The prefix is made (once) and its server started inside the namespace.
   "$build/wine-run" cmd /c exit >/dev/null 2>&1
   "$@"
