@@ -46,8 +46,12 @@ CString WriteBeside(const CString &file, const CString &target)
     CString writing = target + INSTALL_WRITING_SUFFIX;
     if (FileExists(writing) && !RemoveFile(writing))
         return CString();
-    if (!CopyFileA(file, writing, TRUE))
+    // A copy that fails part-way, on a full disk, may leave what it wrote:
+    // that would keep the disk full for the putting back that follows.
+    if (!CopyFileA(file, writing, TRUE)) {
+        RemoveFile(writing);
         return CString();
+    }
     HANDLE written = CreateFileA(writing, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     bool flushed = written != INVALID_HANDLE_VALUE && FlushFileBuffers(written);
     if (written != INVALID_HANDLE_VALUE)

@@ -52,6 +52,34 @@ TEST_F(UpdaterApp, ADownloadThatFillsTheDiskEndsTheRunWithTheSpaceGivenBack)
     EXPECT_TRUE(logs == UpdateTestFolder::Read(program.File("ProgramLogs.dat")));
 }
 
+TEST_F(UpdaterApp, AnInstallThatFillsTheDiskEndsTheRunWithTheSpaceGivenBack)
+{
+    Publish();
+    LayOutProgramFolder();
+    const ULONGLONG before = FreeBytes(program.Path());
+    ASSERT_LT(before, 64u << 20) << "the program folder is not on the small disk";
+    // Two files of the installed release change. Both are fetched, but
+    // while the second is written beside its place the disk fills: the
+    // fetched files and the first one installed take room as well.
+    std::string core = PatternBytes(static_cast<size_t>(before * 2 / 10), 'i');
+    std::string newKeep = PatternBytes(static_cast<size_t>(before * 35 / 100), 'j');
+    server.files = {FileOf("core.dll", "2004-02-01 10:00", core),
+                    FileOf("keep.dll", "2004-02-01 10:00", newKeep)};
+    http.Serve("/release/QfwUpdate.ini", server.Text());
+    http.Serve("/mirror/core.dll", core);
+    http.Serve("/mirror/keep.dll", newKeep);
+    ASSERT_TRUE(updater->Launch());
+
+    ForeignBox box;
+    ASSERT_TRUE(WaitForForeignBox(updater->ProcessId(), box, 120000));
+    EXPECT_GE(FreeBytes(program.Path()) + kBookkeeping, before);
+    for (const CString &relative : ListTreeFiles(program.Path().c_str()))
+        EXPECT_EQ(-1, relative.Find(INSTALL_WRITING_SUFFIX)) << static_cast<LPCSTR>(relative);
+    AnswerBox("ERR_INSTALL_FAILED");
+    EXPECT_EQ(kOldFiles, ProgramFiles());
+    EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
