@@ -266,8 +266,14 @@ void CUpdateSteps::RunStep()
         break;
     case 24:
         ShowStep();
+        // The release is in and nothing is left to cut short: the console
+        // is started and looked for off this thread, and a close, even one
+        // that waited for the install, ends the window while it comes up.
+        InterlockedExchange(&m_installPhase, INSTALL_ENDED);
         ClaimConsoleReturn();
         StartWorker(&CUpdateSteps::RestartWorker);
+        if (m_closePending)
+            Post(WM_UPDATE_CLOSE);
         break;
     default:
         break;
@@ -801,7 +807,8 @@ bool CUpdateSteps::RequestClose()
     if (m_closing)
         return true;
     // An install half done is worse than a late close: once it has begun,
-    // the run goes on to its end, which closes the dialog.
+    // the run goes on until the new release is in and its console is
+    // started (step 24), or to the box of a failed install.
     if (InterlockedCompareExchange(&m_installPhase, INSTALL_CLOSED_FIRST, INSTALL_NOT_BEGUN) ==
             INSTALL_BEGUN &&
         !m_runEnded) {

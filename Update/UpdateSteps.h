@@ -54,9 +54,9 @@ public:
     // sent messages moving, and removes what the run fetched; a worker
     // still busy then goes on alone and does nothing more but see back the
     // console the run stopped, which otherwise a worker of its own does.
-    // Once the install has begun the close waits for the run's end instead
-    // (FALSE: the dialog stays and gets WM_UPDATE_CLOSE then). TRUE: close
-    // now.
+    // Once the install has begun, and until the console of the new release
+    // is started, the close waits instead (FALSE: the dialog stays and gets
+    // WM_UPDATE_CLOSE then). TRUE: close now.
     bool RequestClose();
 
     // Before the program ends, once the dialog has gone: waits for the
@@ -173,8 +173,9 @@ private:
     bool m_fetchFolderMade = false;    // UpdateTemp is this run's own
 
     // Whether the install has begun, or a close came first: the one that
-    // comes first decides, the other gives way.
-    enum InstallPhase { INSTALL_NOT_BEGUN, INSTALL_BEGUN, INSTALL_CLOSED_FIRST };
+    // comes first decides, the other gives way. A close waits only while
+    // the install has begun and not ended.
+    enum InstallPhase { INSTALL_NOT_BEGUN, INSTALL_BEGUN, INSTALL_CLOSED_FIRST, INSTALL_ENDED };
     volatile LONG m_installPhase = INSTALL_NOT_BEGUN;
 
     bool m_programsAsked = false;      // step 16 has run

@@ -776,4 +776,48 @@ TEST_F(UpdaterApp, AConsoleWhoseStartWaitsForAnotherInstallIsSeenComingUp)
                                 "put-back A, start A, exit-request A, quit A, put-back B, start B"));
 }
 
+TEST_F(UpdaterApp, ACloseWhileTheNewConsoleStartsIsTakenAndTheConsoleStillComesUp)
+{
+    // A close while the console starts, or one that came during the install
+    // and waited for it.
+    for (bool duringInstall : {false, true}) {
+        SCOPED_TRACE(duringInstall ? "during the install" : "while the console starts");
+        StartOver();
+        LayOutProgramFolder();
+        program.Write("standin.mode", "putback");
+        StartConsole();
+        HWND dialog = StartUpdater();
+        ASSERT_TRUE(dialog);
+        if (duringInstall) {
+            ASSERT_TRUE(WaitForStepText(dialog, "STEP_UPDATE", 90000));
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+        }
+        // Another program takes the install once the release is in, so that
+        // the console the updater starts waits for it.
+        ASSERT_TRUE(PumpUntil(
+            [&] { return ProgramFiles() == kNewFiles && !program.Exists("UpdateInstalling"); },
+            90000));
+        auto held = std::make_unique<CInstallLock>(30000);
+        ASSERT_TRUE(held->Held());
+        ASSERT_TRUE(StandinLogReads(
+            program.Path(), "put-back A, start A, exit-request A, quit A, put-back B", 30000));
+        if (!duringInstall) {
+            ASSERT_TRUE(WaitForStepText(dialog, "STEP_RESTART"));
+            SaveTestScreen(dialog, "closed-while-console-starts");
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+        }
+        // Taken within a second; the limit is only for a busy machine.
+        // Nothing is cut short: the release is in, and the console starts
+        // on its own.
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+        EXPECT_FALSE(IsConsoleRunning());
+        held.reset();
+        EXPECT_EQ(0u, updater->WaitForExit(60000));
+        EXPECT_TRUE(StandinLogReads(
+            program.Path(), "put-back A, start A, exit-request A, quit A, put-back B, start B"));
+        EXPECT_EQ(kNewFiles, ProgramFiles());
+        EXPECT_FALSE(program.Exists("UpdateTemp"));
+    }
+}
+
 } // namespace
