@@ -206,8 +206,13 @@ CString InstalledName(const CString &name, LPCSTR renamedFile)
 
 bool CopyFileToDisk(const CString &file, const CString &copy)
 {
-    if (!CopyFileA(file, copy, TRUE))
+    // A copy that fails part-way, on a full disk, may leave what it wrote:
+    // that would keep the disk full for the putting back that follows.
+    if (!CopyFileA(file, copy, TRUE)) {
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            RemoveFile(copy);
         return false;
+    }
     // The copy keeps the file's attributes; a read-only one is opened to be
     // flushed only once it is writable, and is made read-only again. A
     // scanner or an indexer may have opened the new file already: it is

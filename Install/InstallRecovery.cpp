@@ -92,13 +92,14 @@ bool RemoveMark(const CString &folder)
 
 } // namespace
 
-CInstallLock::CInstallLock(DWORD milliseconds)
+CInstallLock::CInstallLock(DWORD milliseconds, HANDLE giveUp)
     : m_mutex(CreateMutexA(nullptr, FALSE, kInstallLockName))
 {
     if (!m_mutex)
         return;
-    DWORD result = WaitForSingleObject(m_mutex, milliseconds);
-    m_held = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    HANDLE waits[2] = {m_mutex, giveUp};
+    DWORD result = WaitForMultipleObjects(giveUp ? 2 : 1, waits, FALSE, milliseconds);
+    m_held = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0;
 }
 
 CInstallLock::~CInstallLock()
@@ -181,9 +182,9 @@ bool RestoreBackUp(const CString &folder)
     return true;
 }
 
-InstallRecovery RecoverUnfinishedInstall(const CString &folder)
+InstallRecovery RecoverUnfinishedInstall(const CString &folder, HANDLE giveUp)
 {
-    CInstallLock lock(INSTALL_LOCK_WAIT);
+    CInstallLock lock(INSTALL_LOCK_WAIT, giveUp);
     if (!lock.Held())
         return INSTALL_BUSY;
     RemoveFilesLeftBeside(folder);

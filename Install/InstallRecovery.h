@@ -25,8 +25,9 @@ extern const char UPDATE_SETTLED_BACKUP_FOLDER[];
 class CInstallLock
 {
 public:
-    // Waits for the lock at most the time given.
-    explicit CInstallLock(DWORD milliseconds);
+    // Waits for the lock at most the time given, and no longer than until
+    // the event, when one is given, is set.
+    explicit CInstallLock(DWORD milliseconds, HANDLE giveUp = nullptr);
     ~CInstallLock();
     CInstallLock(const CInstallLock &) = delete;
     CInstallLock &operator=(const CInstallLock &) = delete;
@@ -76,4 +77,6 @@ enum InstallRecovery {
 // its back-up is left when the back-up went but the mark did not, or when
 // it was removed by hand: there is nothing to put back, and the mark goes;
 // so does one whose back-up was put aside when its install was settled.
-InstallRecovery RecoverUnfinishedInstall(const CString &folder);
+// Waiting for another program's install ends early, as INSTALL_BUSY, once
+// the event, when one is given, is set.
+InstallRecovery RecoverUnfinishedInstall(const CString &folder, HANDLE giveUp = nullptr);

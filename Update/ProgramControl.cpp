@@ -15,6 +15,10 @@ const DWORD kQuitAnswerWait = 10000;
 // and how often a console on its way out is looked at.
 const DWORD kRunningAnswerWait = 1000;
 const DWORD kQuitLookPeriod = 100;
+// How long a console just started may take to show that it starts (its
+// single-instance mutex), and how often a starting one is looked at.
+const DWORD kStartSignWait = 5300;
+const DWORD kStartLookPeriod = 100;
 
 enum Place { OUTSIDE, INSIDE, UNKNOWN };
 
@@ -135,16 +139,37 @@ bool WaitUnlessGivenUp(HANDLE giveUp, DWORD milliseconds)
     return WaitForSingleObject(giveUp, milliseconds) == WAIT_OBJECT_0;
 }
 
-BOOL StartAndWait(const CString &program)
+// Some console holds its single-instance mutex: it runs, starts or quits.
+bool ConsoleMutexExists()
+{
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, CONSOLE_INSTANCE_MARKER);
+    if (!mutex)
+        return false;
+    CloseHandle(mutex);
+    return true;
+}
+
+enum StartOutcome { START_RUNNING, START_NO_SIGN, START_STILL_STARTING };
+
+// Starts the console and waits while it starts. A console that puts itself
+// aside for the old program file starts again as a new process: a moment
+// without the mutex is no end of the start.
+StartOutcome StartAndWait(const CString &program)
 {
     Start(program);
-    Sleep(300);
-    for (int i = 0; i < 50; ++i) {
+    DWORD start = GetTickCount(), lastSign = start;
+    for (;;) {
+        Sleep(kStartLookPeriod);
         if (IsConsoleRunning())
-            return TRUE;
-        Sleep(100);
+            return START_RUNNING;
+        DWORD now = GetTickCount();
+        if (ConsoleMutexExists())
+            lastSign = now;
+        if (now - lastSign >= kStartSignWait)
+            return START_NO_SIGN;
+        if (now - start >= CONSOLE_START_WAIT)
+            return START_STILL_STARTING;
     }
-    return FALSE;
 }
 
 } // namespace
@@ -215,19 +240,19 @@ BOOL AskToQuit(const CString &folder, LPCSTR fileName, LPCSTR name, UINT message
 
 BOOL IsConsoleRunning()
 {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, CONSOLE_INSTANCE_MARKER);
-    if (!mutex)
+    if (!ConsoleMutexExists())
         return FALSE;
-    CloseHandle(mutex);
     return FindWindowWithProperty(CONSOLE_INSTANCE_MARKER, [](HWND) { return true; }) != nullptr;
 }
 
 BOOL RestartMainProgram(const CString &folder)
 {
     CString program = folder + "QFW.exe";
-    if (StartAndWait(program))
-        return TRUE;
-    return StartAndWait(program);
+    // A console still starting is not started twice.
+    StartOutcome outcome = StartAndWait(program);
+    if (outcome == START_NO_SIGN)
+        outcome = StartAndWait(program);
+    return outcome == START_RUNNING;
 }
 
 namespace {
@@ -239,10 +264,8 @@ enum ConsoleState { CONSOLE_GONE, CONSOLE_QUITTING, CONSOLE_RUNNING };
 // and end at once.
 ConsoleState ConsoleStateNow()
 {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, CONSOLE_INSTANCE_MARKER);
-    if (!mutex)
+    if (!ConsoleMutexExists())
         return CONSOLE_GONE;
-    CloseHandle(mutex);
     HWND window = FindWindowWithProperty(CONSOLE_INSTANCE_MARKER, [](HWND) { return true; });
     DWORD_PTR answer = 0;
     if (window && SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,

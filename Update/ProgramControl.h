@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "CString.h"
+#include "InstallRecovery.h"
 
 // True when one of the folder's programs of this file name runs, or a
 // process of this file name whose program file cannot be told runs. An
@@ -44,6 +45,13 @@ const DWORD CONSOLE_QUIT_WAIT = 20000;
 // when a console runs at the end.
 BOOL BringConsoleBack(const CString &folder);
 
-// Starts folder + "QFW.exe" and waits for the console to run, twice at
-// most. TRUE when it runs.
+// How long a console that has begun to start may take to run: its start
+// waits for an install or a putting back in another program to end, then
+// puts back an install cut short itself.
+const DWORD CONSOLE_START_WAIT = INSTALL_LOCK_WAIT + 30000;
+
+// Starts folder + "QFW.exe" and waits for the console to run: as long as a
+// console is starting (it holds its single-instance mutex, its window not
+// made yet), up to CONSOLE_START_WAIT. A start that shows no sign of a
+// console within a few seconds is made once more. TRUE when it runs.
 BOOL RestartMainProgram(const CString &folder);

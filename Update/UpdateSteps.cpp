@@ -53,8 +53,9 @@ const DWORD kDownloadStopWait = 1000;
 // How long a close waits for a worker that has been told of it.
 const DWORD kWorkerCloseWait = 1000;
 // How long the program's end waits for the run's last worker: one still
-// asking the console to quit, then seeing it back.
-const DWORD kWorkerExitWait = 90000;
+// asking the console to quit, then seeing it back, which may mean waiting
+// for a console to go and another to start.
+const DWORD kWorkerExitWait = 60000 + CONSOLE_QUIT_WAIT + CONSOLE_START_WAIT;
 const UINT kDownloadWatchPeriod = 250;
 
 // Waits for a thread while answering the messages other threads send to
@@ -84,6 +85,24 @@ bool IsValidUrl(const CString &url)
     bool valid = IsValidURL(nullptr, wide, 0) == S_OK;
     delete[] wide;
     return valid;
+}
+
+// The steps at which a run ends, or goes on only to see back the console it
+// stopped, having installed nothing.
+bool EndsWithNothingInstalled(int step)
+{
+    switch (step) {
+    case 1:
+    case 4:
+    case 6:
+    case 7:
+    case 12:
+    case 18:
+    case 22:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The relative path a file of UpdateTemp is installed at.
@@ -122,9 +141,17 @@ void CUpdateSteps::RunStep()
     // step: DM_SETDEFID shares this message's number.
     if (m_closing || m_downloadThread || m_workerBusy)
         return;
+    if (EndsWithNothingInstalled(m_step))
+        DiscardFetched();
     switch (m_step) {
     case 0:
-        if (!RecoverEarlierRun() || !PrepareWorkingCopy())
+        // The put-back may wait for another program's install: a worker
+        // waits, and the dialog answers meanwhile.
+        if (!m_recovered) {
+            StartWorker(&CUpdateSteps::RecoverWorker);
+            break;
+        }
+        if (!ReportRecovery() || !PrepareWorkingCopy())
             return;
         m_step = 2;
         ShowStep();
@@ -160,7 +187,6 @@ void CUpdateSteps::RunStep()
         Post(WM_UPDATE_STEP);
         break;
     case 6:
-        DeleteTree(m_dir + "UpdateTemp");
         ShowStep();
         break;
     case 7:
@@ -240,8 +266,14 @@ void CUpdateSteps::RunStep()
         break;
     case 24:
         ShowStep();
+        // The release is in and nothing is left to cut short: the console
+        // is started and looked for off this thread, and a close, even one
+        // that waited for the install, ends the window while it comes up.
+        InterlockedExchange(&m_installPhase, INSTALL_ENDED);
         ClaimConsoleReturn();
         StartWorker(&CUpdateSteps::RestartWorker);
+        if (m_closePending)
+            Post(WM_UPDATE_CLOSE);
         break;
     default:
         break;
@@ -283,9 +315,9 @@ void CUpdateSteps::EndRun()
         Post(WM_UPDATE_CLOSE);
 }
 
-bool CUpdateSteps::RecoverEarlierRun()
+bool CUpdateSteps::ReportRecovery()
 {
-    switch (RecoverUnfinishedInstall(m_dir)) {
+    switch (m_recovery) {
     case INSTALL_NOTHING_TO_RECOVER:
         return true;
     case INSTALL_MARK_ALONE:
@@ -309,6 +341,7 @@ bool CUpdateSteps::RecoverEarlierRun()
 void CUpdateSteps::EndRunInBox(LPCSTR key, const CString &name)
 {
     m_runEnded = true;
+    DiscardFetched();
     if (name.IsEmpty())
         m_view.ShowBox(key, MB_OK);
     else
@@ -318,9 +351,9 @@ void CUpdateSteps::EndRunInBox(LPCSTR key, const CString &name)
 
 BOOL CUpdateSteps::PrepareWorkingCopy()
 {
-    // A run that ends well removes UpdateTemp: whatever is found there was
-    // left by a run that failed or was cut short, and its working copy may
-    // list files as fetched that were never installed. Every run starts
+    // Every run removes UpdateTemp at its end: whatever is found there was
+    // left by a run that was cut short, and its working copy may list files
+    // as fetched that were never installed. Every run starts
     // again from the installed description. A leftover that cannot be
     // removed would be installed with this release.
     if (!DeleteTree(m_dir + "UpdateTemp")) {
@@ -338,11 +371,19 @@ BOOL CUpdateSteps::PrepareWorkingCopy()
         EndRunInBox("ERR_FOLDER_NOT_WRITABLE", m_dir);
         return FALSE;
     }
+    m_fetchFolderMade = true;
     if (!CopyFileA(installed, working, FALSE) || !m_manifest.ReadLocal(working)) {
         EndRunInBox("ERROR_BAD_LOCAL_CONFIG_FILE");
         return FALSE;
     }
     return TRUE;
+}
+
+void CUpdateSteps::DiscardFetched()
+{
+    m_job.reset();
+    if (m_fetchFolderMade)
+        DeleteTree(m_dir + "UpdateTemp");
 }
 
 BOOL CUpdateSteps::ListUpdateTemp()
@@ -600,6 +641,15 @@ void CUpdateSteps::FinishWorker(int nextStep)
     Post(WM_UPDATE_STEP);
 }
 
+void CUpdateSteps::RecoverWorker()
+{
+    m_recovery = RecoverUnfinishedInstall(m_dir, m_closeEvent);
+    if (WaitForClose(0))
+        return;
+    InterlockedExchange(&m_recovered, TRUE);
+    FinishWorker(0);
+}
+
 void CUpdateSteps::PickMirrorWorker()
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -642,15 +692,19 @@ void CUpdateSteps::StopProgramsWorker()
 
 void CUpdateSteps::BackupInstallWorker()
 {
-    InterlockedExchange(&m_step, 20);
-    Post(WM_SHOW_STEP);
     // Held until the install is done or undone. Without it another program
-    // puts back in the folder: its back-up is left to it.
-    CInstallLock lock(INSTALL_LOCK_WAIT);
+    // puts back in the folder: its back-up is left to it. Nothing has
+    // changed while it is waited for, so a close meanwhile ends the run.
+    CInstallLock lock(INSTALL_LOCK_WAIT, m_closeEvent);
+    if (InterlockedCompareExchange(&m_installPhase, INSTALL_BEGUN, INSTALL_NOT_BEGUN) !=
+        INSTALL_NOT_BEGUN)
+        return;
     if (!lock.Held()) {
         FinishWorker(22);
         return;
     }
+    InterlockedExchange(&m_step, 20);
+    Post(WM_SHOW_STEP);
     if (!TargetsAreSound() || !BackUp()) {
         DeleteTree(m_dir + UPDATE_BACKUP_FOLDER);
         FinishWorker(22);
@@ -742,15 +796,19 @@ bool CUpdateSteps::RequestClose()
 {
     if (m_closing)
         return true;
-    // An install half done is worse than a late close: the run goes on to
-    // its end, which closes the dialog.
-    if (m_step >= 19 && !m_runEnded) {
+    // An install half done is worse than a late close: once it has begun,
+    // the run goes on until the new release is in and its console is
+    // started (step 24), or to the box of a failed install.
+    if (InterlockedCompareExchange(&m_installPhase, INSTALL_CLOSED_FIRST, INSTALL_NOT_BEGUN) ==
+            INSTALL_BEGUN &&
+        !m_runEnded) {
         m_closePending = true;
         return false;
     }
     m_closing = true;
     m_closeEvent.SetEvent();
     StopDownloadAndWait();
+    DiscardFetched();
     // A console the run stopped is seen back off this thread, by a worker
     // still busy when it ends, or else by one of its own; the dialog goes
     // at once, and the program's end waits for it.

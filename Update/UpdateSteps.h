@@ -12,6 +12,7 @@
 #include "CString.h"
 #include "CWinThread.h"
 #include "DownloadJob.h"
+#include "InstallRecovery.h"
 #include "ProgressTally.h"
 #include "UpdateManifest.h"
 #include "UpdateView.h"
@@ -50,11 +51,12 @@ public:
 
     // The dialog is asked to close. Stops a download and the worker of the
     // run, waiting for each a second at most while keeping the dialog's
-    // sent messages moving; a worker still busy then goes on alone and does
-    // nothing more but see back the console the run stopped, which
-    // otherwise a worker of its own does. Once the install has begun the
-    // close waits for the run's end instead (FALSE: the dialog stays and
-    // gets WM_UPDATE_CLOSE then). TRUE: close now.
+    // sent messages moving, and removes what the run fetched; a worker
+    // still busy then goes on alone and does nothing more but see back the
+    // console the run stopped, which otherwise a worker of its own does.
+    // Once the install has begun, and until the console of the new release
+    // is started, the close waits instead (FALSE: the dialog stays and gets
+    // WM_UPDATE_CLOSE then). TRUE: close now.
     bool RequestClose();
 
     // Before the program ends, once the dialog has gone: waits for the
@@ -78,16 +80,18 @@ public:
 
 private:
     // Step operations.
-    // Before anything else: removes what earlier installs left beside the
-    // program files, and puts back the back-up of an install cut short,
-    // saying so; a mark of such an install without its back-up is removed,
-    // saying that nothing could be put back. FALSE when the back-up cannot
-    // be put back whole, or another program puts it back now: the run ends
-    // in a box.
-    bool RecoverEarlierRun();
+    // Says what the put-back before the run found: an install cut short put
+    // back, or its mark without a back-up removed. FALSE when the back-up
+    // could not be put back whole, or another program installs or puts
+    // back meanwhile: the run ends in a box.
+    bool ReportRecovery();
     // Before anything runs: shows the box (its text naming the name when
     // given), and the dialog goes.
     void EndRunInBox(LPCSTR key, const CString &name = CString());
+    // The run ends without installing: what it fetched goes at once, the
+    // folder it made for it and the copy of a download, so that a failed
+    // run leaves the disk as it found it.
+    void DiscardFetched();
     // Makes UpdateTemp afresh with a copy of the installed description, and
     // reads it. FALSE: the run has ended in a box saying why.
     BOOL PrepareWorkingCopy();
@@ -104,6 +108,11 @@ private:
     // it ends.
     typedef void (CUpdateSteps::*Work)();
     struct WorkerStart;
+    // Before anything else: removes what earlier installs left beside the
+    // program files, and puts back the back-up of an install cut short. It
+    // may wait a minute for another program's install, so it runs here, and
+    // a close ends the wait.
+    void RecoverWorker();
     void PickMirrorWorker();
     void StopProgramsWorker();
     void BackupInstallWorker();
@@ -160,6 +169,16 @@ private:
     DWORD m_workerId = 0;
     volatile LONG m_workerBusy = FALSE;
     CEvent m_closeEvent{FALSE, TRUE};  // set once the dialog closes
+
+    InstallRecovery m_recovery = INSTALL_NOTHING_TO_RECOVER;
+    volatile LONG m_recovered = FALSE; // the put-back before the run is done
+    bool m_fetchFolderMade = false;    // UpdateTemp is this run's own
+
+    // Whether the install has begun, or a close came first: the one that
+    // comes first decides, the other gives way. A close waits only while
+    // the install has begun and not ended.
+    enum InstallPhase { INSTALL_NOT_BEGUN, INSTALL_BEGUN, INSTALL_CLOSED_FIRST, INSTALL_ENDED };
+    volatile LONG m_installPhase = INSTALL_NOT_BEGUN;
 
     bool m_programsAsked = false;      // step 16 has run
     volatile LONG m_consoleReturnClaimed = FALSE;

@@ -1,3 +1,4 @@
+#include "InstallRecovery.h"
 #include "ProgramControl.h"
 #include "Standin.h"
 #include "UpdateMarkers.h"
@@ -141,6 +142,47 @@ TEST(RestartMainProgram, StartsTheConsoleOfTheFolder)
     EXPECT_TRUE(RestartMainProgram(folder.Path().c_str()));
     EXPECT_TRUE(WaitForWindowWithProperty(CONSOLE_INSTANCE_MARKER, 5000));
     EXPECT_EQ("start A", StandinLog(folder.Path()));
+    EndProcessesNamed("qfw.exe");
+}
+
+// Another program that holds the install until the console in the folder
+// has waited for it longer than a console takes to start without such a
+// wait. A lock is let go by the thread that took it.
+struct InstallHolder {
+    std::string folder;
+    HANDLE taken;
+    bool held;
+};
+
+DWORD WINAPI HoldInstall(LPVOID parameter)
+{
+    auto *holder = static_cast<InstallHolder *>(parameter);
+    CInstallLock lock(0);
+    holder->held = lock.Held();
+    SetEvent(holder->taken);
+    if (StandinLogReads(holder->folder, "put-back A", 30000))
+        Sleep(15000);
+    return 0;
+}
+
+TEST(RestartMainProgram, WaitsForAConsoleWhoseStartWaitsForAnotherInstall)
+{
+    UpdateTestFolder folder("slowstart");
+    // It puts back an install cut short first, as the console does.
+    folder.Write("standin.mode", "putback");
+    ProgramCopy console(folder.Path(), "QFW.exe");
+    InstallHolder holder = {folder.Path(), CreateEventA(nullptr, TRUE, FALSE, nullptr), false};
+    HANDLE thread = CreateThread(nullptr, 0, HoldInstall, &holder, 0, nullptr);
+    // The thread uses the holder until it is joined: nothing returns before.
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.taken, 10000));
+    EXPECT_TRUE(holder.held);
+    EXPECT_TRUE(RestartMainProgram(folder.Path().c_str()));
+    // Started once, and it came up.
+    EXPECT_EQ("put-back A, start A", StandinLog(folder.Path()));
+    EXPECT_TRUE(IsConsoleRunning());
+    WaitForSingleObject(thread, 60000);
+    CloseHandle(thread);
+    CloseHandle(holder.taken);
     EndProcessesNamed("qfw.exe");
 }
 

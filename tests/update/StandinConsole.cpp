@@ -10,9 +10,12 @@
 // seconds without ever becoming the console, "linger" takes eight seconds
 // more to end once its window has gone on the request, holding the mutex,
 // as the console closing its databases, "single" ends at once when the
-// mutex is held already, as a second console does. It ends by itself after
-// a minute, so that no test leaves it behind.
+// mutex is held already, as a second console does, "putback" puts back an
+// install cut short once it holds the mutex, as the console does, waiting
+// for the install lock another program holds (logged "put-back" first).
+// It ends by itself after a minute, so that no test leaves it behind.
 #include "ConsoleMessages.h"
+#include "InstallRecovery.h"
 #include "PathText.h"
 #include "UpdateMarkers.h"
 
@@ -105,6 +108,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (GetLastError() == ERROR_ALREADY_EXISTS && mode.find("single") != std::string::npos) {
         Log("refused");
         return 0;
+    }
+    if (mode.find("putback") != std::string::npos) {
+        Log("put-back");
+        RecoverUnfinishedInstall(GetModuleDir(nullptr, false));
     }
     Log("start");
 

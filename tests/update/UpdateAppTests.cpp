@@ -9,6 +9,8 @@
 #include "UpdateMarkers.h"
 #include "UpdateResources.h"
 #include "FolderTree.h"
+#include "InstallRecovery.h"
+#include "ProgramControl.h"
 #include "UpdaterAppFixture.h"
 
 #include "PathText.h"
@@ -637,6 +639,211 @@ TEST_F(UpdaterApp, AProgramThatCannotBeStoppedEndsInABox)
     EXPECT_EQ(0u, updater->WaitForExit(60000));
     EXPECT_EQ(kNewFiles, ProgramFiles());
     EXPECT_FALSE(program.Exists("UpdateTemp"));
+}
+
+// Nothing of what the run fetched is left: no UpdateTemp, no copy of a
+// download, nothing written beside a program file.
+void ExpectNothingFetchedLeft(UpdaterApp &test)
+{
+    EXPECT_FALSE(test.program.Exists("UpdateTemp"));
+    EXPECT_EQ("", test.temp.FilesNamed("upd"));
+    for (const CString &relative : ListTreeFiles(test.program.Path().c_str())) {
+        CString lower = relative;
+        lower.MakeLower();
+        EXPECT_EQ(-1, lower.Find(INSTALL_WRITING_SUFFIX)) << static_cast<LPCSTR>(relative);
+    }
+}
+
+TEST_F(UpdaterApp, ARunThatInstallsNothingLeavesNothingItFetched)
+{
+    struct Row {
+        const char *name;
+        const char *box;  // the box the run ends in; none: it is closed
+        std::function<void(UpdaterApp &)> setUp;
+    } rows[] = {
+        // core.dll comes first and is fetched whole.
+        {"a file the server lacks", "ERR_DOWNLOAD_FAILED",
+         [](UpdaterApp &f) {
+             f.http.Serve("/mirror/Skins/Default/New.bmp", "", LoopbackHttpServer::NOT_FOUND);
+         }},
+        {"a console that will not stop", "ERR_STOP_FAILED",
+         [](UpdaterApp &f) {
+             f.program.Write("standin.mode", "ignore");
+             f.program.Write("second\\standin.mode", "ignore");
+             f.StartConsole();
+             f.others.emplace_back(new ProgramCopy(f.program.File("second\\"), "QFW.exe"));
+             ASSERT_TRUE(f.others.back()->Start());
+         }},
+        {"a file that cannot be replaced", "ERR_INSTALL_FAILED",
+         [](UpdaterApp &f) {
+             f.StartConsole();
+             // Readable, so the back-up takes it, but not replaceable.
+             f.locks.emplace_back(new FileLock(f.program.File("core.dll"), FILE_SHARE_READ));
+         }},
+        {"a close mid-download", nullptr,
+         [](UpdaterApp &f) {
+             f.http.Serve("/mirror/Skins/Default/New.bmp", f.newBitmap, LoopbackHttpServer::DRIP);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        StartOver();
+        LayOutProgramFolder();
+        row.setUp(*this);
+        HWND dialog = StartUpdater();
+        ASSERT_TRUE(dialog);
+        if (row.box) {
+            // Gone as the run says how it ended, not once the box is answered.
+            ForeignBox box;
+            ASSERT_TRUE(WaitForForeignBox(updater->ProcessId(), box, 90000));
+            ExpectNothingFetchedLeft(*this);
+            AnswerBox(row.box);
+        } else {
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    return WindowText(GetDlgItem(dialog, IDC_FILE_TEXT)).find("New.bmp") !=
+                           std::string::npos;
+                },
+                30000));
+            SaveTestScreen(dialog, "closed-mid-download");
+            BringToFront(dialog);
+            PressKey(VK_ESCAPE);
+            EXPECT_EQ(0u, updater->WaitForExit(10000));
+        }
+        ExpectNothingFetchedLeft(*this);
+        EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+        locks.clear();
+        others.clear();
+    }
+}
+
+TEST_F(UpdaterApp, WhileAnotherProgramHoldsTheInstallTheWindowAnswersAndACloseIsTaken)
+{
+    // Another program holds the install from before the start, or from the
+    // download on, so that the back-up waits for it.
+    std::string slowCore = PatternBytes(600 * 1024, 'w');
+    server.files[0] = FileOf("core.dll", "2004-02-01 10:00", slowCore);
+    for (bool fromStart : {true, false}) {
+        SCOPED_TRACE(fromStart ? "from the start" : "from the download on");
+        StartOver();
+        // Long enough for the test to take the install first.
+        http.Serve("/mirror/core.dll", slowCore, LoopbackHttpServer::SLOW);
+        LayOutProgramFolder();
+        if (!fromStart)
+            StartConsole();
+        std::unique_ptr<CInstallLock> held;
+        if (fromStart) {
+            held.reset(new CInstallLock(0));
+            ASSERT_TRUE(held->Held());
+        }
+        HWND dialog = StartUpdater();
+        ASSERT_TRUE(dialog);
+        if (!fromStart) {
+            ASSERT_TRUE(WaitForStepText(dialog, "STEP_DOWNLOAD"));
+            held.reset(new CInstallLock(10000));
+            ASSERT_TRUE(held->Held());
+            ASSERT_TRUE(WaitForStepText(dialog, "STEP_BACK", 60000));
+        }
+        // The run waits for the install, and the window answers meanwhile:
+        // each message sent to it over two seconds.
+        int unanswered = 0;
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 2000;) {
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer))
+                ++unanswered;
+            PumpFor(100);
+        }
+        EXPECT_EQ(0, unanswered);
+        SaveTestScreen(dialog, fromStart ? "install-held-at-start" : "install-held-at-back-up");
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+        // Taken within a second; the limit is only for a busy machine.
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+        EXPECT_EQ(0u, updater->WaitForExit(30000));
+        held.reset();
+        EXPECT_EQ(kOldFiles, ProgramFiles());
+        EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
+        EXPECT_FALSE(program.Exists("UpdateTemp"));
+        EXPECT_FALSE(program.Exists("UpdateBack"));
+        if (fromStart) {
+            EXPECT_EQ("", Requests());
+        } else {
+            // The console the run stopped runs again.
+            EXPECT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A, quit A, start B"));
+        }
+    }
+}
+
+TEST_F(UpdaterApp, AConsoleWhoseStartWaitsForAnotherInstallIsSeenComingUp)
+{
+    Publish();
+    LayOutProgramFolder();
+    // A console that puts back an install cut short first, as the console
+    // does: its start waits for the install lock.
+    program.Write("standin.mode", "putback");
+    StartConsole();
+    ASSERT_TRUE(updater->Launch());
+    // Once the release is in and the install lets go of its lock, another
+    // program takes it.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ProgramFiles() == kNewFiles && !program.Exists("UpdateInstalling"); },
+        90000));
+    auto held = std::make_unique<CInstallLock>(30000);
+    ASSERT_TRUE(held->Held());
+    // The console the updater starts waits for it...
+    ASSERT_TRUE(StandinLogReads(program.Path(),
+                                "put-back A, start A, exit-request A, quit A, put-back B", 30000));
+    // ... longer than a console takes to start without such a wait.
+    PumpFor(15000);
+    EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), updater->WaitForExit(0));
+    EXPECT_FALSE(IsConsoleRunning());
+    held.reset();
+    EXPECT_EQ(0u, updater->WaitForExit(60000));
+    EXPECT_TRUE(StandinLogReads(program.Path(),
+                                "put-back A, start A, exit-request A, quit A, put-back B, start B"));
+}
+
+TEST_F(UpdaterApp, ACloseWhileTheNewConsoleStartsIsTakenAndTheConsoleStillComesUp)
+{
+    // A close while the console starts, or one that came during the install
+    // and waited for it.
+    for (bool duringInstall : {false, true}) {
+        SCOPED_TRACE(duringInstall ? "during the install" : "while the console starts");
+        StartOver();
+        LayOutProgramFolder();
+        program.Write("standin.mode", "putback");
+        StartConsole();
+        HWND dialog = StartUpdater();
+        ASSERT_TRUE(dialog);
+        if (duringInstall) {
+            ASSERT_TRUE(WaitForStepText(dialog, "STEP_UPDATE", 90000));
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+        }
+        // Another program takes the install once the release is in, so that
+        // the console the updater starts waits for it.
+        ASSERT_TRUE(PumpUntil(
+            [&] { return ProgramFiles() == kNewFiles && !program.Exists("UpdateInstalling"); },
+            90000));
+        auto held = std::make_unique<CInstallLock>(30000);
+        ASSERT_TRUE(held->Held());
+        ASSERT_TRUE(StandinLogReads(
+            program.Path(), "put-back A, start A, exit-request A, quit A, put-back B", 30000));
+        if (!duringInstall) {
+            ASSERT_TRUE(WaitForStepText(dialog, "STEP_RESTART"));
+            SaveTestScreen(dialog, "closed-while-console-starts");
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+        }
+        // Taken within a second; the limit is only for a busy machine.
+        // Nothing is cut short: the release is in, and the console starts
+        // on its own.
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); }, 10000));
+        EXPECT_FALSE(IsConsoleRunning());
+        held.reset();
+        EXPECT_EQ(0u, updater->WaitForExit(60000));
+        EXPECT_TRUE(StandinLogReads(
+            program.Path(), "put-back A, start A, exit-request A, quit A, put-back B, start B"));
+        EXPECT_EQ(kNewFiles, ProgramFiles());
+        EXPECT_FALSE(program.Exists("UpdateTemp"));
+    }
 }
 
 } // namespace

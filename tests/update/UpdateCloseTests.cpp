@@ -41,7 +41,7 @@ TEST_F(UpdateClose, MidDownloadTheRunEndsAtOnceWithNothingChanged)
     EXPECT_TRUE(console->Running());
 }
 
-TEST_F(UpdateClose, MidInstallTheDialogClosesAfterTheInstallAndRestart)
+TEST_F(UpdateClose, MidInstallTheDialogClosesOnceTheInstallIsDoneAndTheConsoleStarts)
 {
     Publish();
     StartConsole();
@@ -49,7 +49,9 @@ TEST_F(UpdateClose, MidInstallTheDialogClosesAfterTheInstallAndRestart)
     EXPECT_FALSE(harness->Close());
     EXPECT_TRUE(harness->RunToEnd(60000));
     EXPECT_TRUE(harness->Closed());
-    EXPECT_EQ("text:STEP_RESTART_OK", Events("text:STEP_RESTART_OK"));
+    // Closed as the console is started, not once it is seen running: the
+    // console comes up without the window.
+    EXPECT_EQ("text:STEP_RESTART", Events("text:STEP_RESTART"));
     EXPECT_EQ(kNewFiles, ProgramFiles());
     EXPECT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A, quit A, start B"));
 }

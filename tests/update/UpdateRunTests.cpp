@@ -22,7 +22,7 @@ TEST_F(UpdateRun, AWholeUpdateInstallsTheReleaseAndRestartsTheConsole)
     Publish();
     StartConsole();
     std::string steps = Run();
-    EXPECT_EQ("0 2 3 5 8 9 10 10 11 14 16 17 19 20 21 23 24 27", steps);
+    EXPECT_EQ("0 0 2 3 5 8 9 10 10 11 14 16 17 19 20 21 23 24 27", steps);
     EXPECT_EQ("text:MINFOR_CHECK text:STEP_DOWNLOAD text:STEP_DOWNLOAD text:STEP_STOP_EXX "
               "text:STEP_BACK text:STEP_BACK text:STEP_UPDATE text:STEP_CLEAR text:STEP_RESTART "
               "text:STEP_RESTART_OK",
@@ -53,7 +53,7 @@ TEST_F(UpdateRun, AWholeUpdateInstallsTheReleaseAndRestartsTheConsole)
     EXPECT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A, quit A, start B"));
 
     // Right after, there is nothing new.
-    EXPECT_EQ("0 2 3 6", Run());
+    EXPECT_EQ("0 0 2 3 6", Run());
     EXPECT_EQ("box:INF_NO_NEW_VERSION", Events("box:"));
     EXPECT_TRUE(harness->Closed());
     EXPECT_FALSE(program.Exists("UpdateTemp"));
@@ -63,7 +63,7 @@ TEST_F(UpdateRun, WithoutARunningConsoleNoneIsAskedAndOneIsStarted)
 {
     Publish();
     ProgramCopy copy(program.Path(), "QFW.exe");
-    EXPECT_EQ("0 2 3 5 8 9 10 10 11 15 19 20 21 23 24 27", Run());
+    EXPECT_EQ("0 0 2 3 5 8 9 10 10 11 15 19 20 21 23 24 27", Run());
     EXPECT_EQ(kNewFiles, ProgramFiles());
     EXPECT_EQ("start A", StandinLog(program.Path()));
     EXPECT_EQ("", Events("text:STEP_STOP_EXX"));
@@ -76,10 +76,10 @@ TEST_F(UpdateRun, AfterAFailedFileTheNextRunStartsAgainFromTheInstalledRelease)
     http.Serve("/mirror/core.dll", "", LoopbackHttpServer::NOT_FOUND);
     Run();
     EXPECT_EQ("box:ERR_DOWNLOAD_FAILED", Events("box:"));
-    EXPECT_EQ(newBitmap, UpdateTestFolder::Read(program.File("UpdateTemp\\Skins\\Default\\New.bmp")));
+    // What the failed run fetched is gone with it...
+    EXPECT_FALSE(program.Exists("UpdateTemp"));
 
-    // What the failed run fetched is fetched again: only installed files
-    // count as current.
+    // ... and is fetched again: only installed files count as current.
     http.Serve("/mirror/core.dll", newCore);
     ProgramCopy copy(program.Path(), "QFW.exe");
     Run();
@@ -108,7 +108,7 @@ TEST_F(UpdateRun, AFileThatCannotBeReplacedRestoresTheBackUpAndRestartsTheConsol
     EXPECT_EQ("core.dll:old keep.dll:kept Skins\\Default\\New.bmp:new", ProgramFiles());
     EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
     EXPECT_FALSE(program.Exists("UpdateBack"));
-    EXPECT_TRUE(program.Exists("UpdateTemp\\core.dll"));
+    EXPECT_FALSE(program.Exists("UpdateTemp"));
     EXPECT_TRUE(StandinLogReads(program.Path(), "start A, exit-request A, quit A, start B"));
 }
 
@@ -159,7 +159,7 @@ TEST_F(UpdateRun, AFileThatCannotBeBackedUpReplacesNothing)
         ASSERT_TRUE(held.Held());
         steps = Run();
     }
-    EXPECT_EQ("0 2 3 5 8 9 10 10 11 14 16 17 19 20 22 22", steps);
+    EXPECT_EQ("0 0 2 3 5 8 9 10 10 11 14 16 17 19 20 22 22", steps);
     EXPECT_EQ("box:ERR_INSTALL_FAILED", Events("box:"));
     EXPECT_EQ(kOldFiles, ProgramFiles());
     EXPECT_EQ(installed.Text(), UpdateTestFolder::Read(program.File("QfwUpdate.ini")));
@@ -237,23 +237,22 @@ TEST_F(UpdateRun, AReleaseOfFilesWithoutBytesIsStillFetched)
     Publish();
     http.Serve("/mirror/empty.txt", "");
     ProgramCopy copy(program.Path(), "QFW.exe");
-    EXPECT_EQ("0 2 3 5 8 9 10 11 15 19 20 21 23 24 27", Run());
+    EXPECT_EQ("0 0 2 3 5 8 9 10 11 15 19 20 21 23 24 27", Run());
     EXPECT_EQ("", UpdateTestFolder::Read(program.File("empty.txt")));
     EXPECT_EQ("text:STEP_RESTART_OK", Events("text:STEP_RESTART_OK"));
 }
 
-TEST_F(UpdateRun, AFileThatCannotBePlacedIsNotRecordedAsFetched)
+TEST_F(UpdateRun, AFileThatCannotBePlacedFailsTheRunAndTheNextRunFetchesIt)
 {
     Publish();
     HoldFolderWhenChecking("UpdateTemp\\core.dll");
     Run();
     EXPECT_EQ("box:ERR_DOWNLOAD_FAILED", Events("box:"));
-    CUpdateManifest working;
-    ASSERT_TRUE(working.ReadLocal(program.File("UpdateTemp\\QfwUpdate.ini").c_str()));
-    std::string listed;
-    for (const ManifestFile &entry : working.m_localFiles)
-        listed += (listed.empty() ? "" : " ") + std::string(entry.file);
-    EXPECT_EQ("keep.dll gone.dll Skins\\Default\\New.bmp", listed);
+    // What the run fetched is gone with it: only what another program
+    // holds stays.
+    EXPECT_FALSE(program.Exists("UpdateTemp\\QfwUpdate.ini"));
+    EXPECT_FALSE(program.Exists("UpdateTemp\\Skins"));
+    EXPECT_TRUE(program.Exists("UpdateTemp\\core.dll\\held"));
 
     // Once the way is clear, the next run fetches it.
     locks.clear();

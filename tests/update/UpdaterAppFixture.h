@@ -40,6 +40,8 @@ public:
     // Where the updater keeps what it fetches.
     OwnTempFolder temp;
     std::unique_ptr<ProgramCopy> updater;
+    // Other programs a test starts, ended when it ends.
+    std::vector<std::unique_ptr<ProgramCopy>> others;
 
     void LayOutProgramFolder(bool withShippedFiles = true)
     {
