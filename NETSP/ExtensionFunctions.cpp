@@ -245,13 +245,11 @@ void PinThisLibrary()
 
 // Puts the provider's function in place of the next provider's that the
 // call got, for the kinds it decides.
-void HandOutOwn(const void *in, DWORD inSize, void *out, DWORD outSize)
+void HandOutOwn(const GUID &asked, void *out)
 {
     AnyFunction next = nullptr;
-    if (inSize < sizeof(GUID) || outSize < sizeof next || !IsReadableMemory(in, sizeof(GUID)))
-        return;
     for (const Extension &extension : kExtensions) {
-        if (memcmp(in, &extension.Id, sizeof(GUID)) != 0)
+        if (memcmp(&asked, &extension.Id, sizeof asked) != 0)
             continue;
         memcpy(&next, out, sizeof next);
         if (!next || next == extension.Own)
@@ -263,14 +261,23 @@ void HandOutOwn(const void *in, DWORD inSize, void *out, DWORD outSize)
     }
 }
 
+// The next provider answers the GUID as the provider read it: the program's
+// buffer may be the one the answer is written to, or change meanwhile, and
+// the function handed out must be the one of the kind it was asked for.
 int WSPAPI FilterIoctl(SOCKET s, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                        LPDWORD returned, LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion,
                        LPWSATHREADID thread, LPINT lpErrno)
 {
-    int result = g_nextProcedures.lpWSPIoctl(s, code, in, inSize, out, outSize, returned, overlapped, completion,
-                                             thread, lpErrno);
-    if (result == 0 && code == SIO_GET_EXTENSION_FUNCTION_POINTER)
-        HandOutOwn(in, inSize, out, outSize);
+    GUID asked;
+    if (code != SIO_GET_EXTENSION_FUNCTION_POINTER || inSize < sizeof asked ||
+        !IsReadableMemory(in, sizeof asked))
+        return g_nextProcedures.lpWSPIoctl(s, code, in, inSize, out, outSize, returned, overlapped, completion,
+                                           thread, lpErrno);
+    memcpy(&asked, in, sizeof asked);
+    int result = g_nextProcedures.lpWSPIoctl(s, code, &asked, sizeof asked, out, outSize, returned, overlapped,
+                                             completion, thread, lpErrno);
+    if (result == 0 && outSize >= sizeof(AnyFunction))
+        HandOutOwn(asked, out);
     return result;
 }
 
