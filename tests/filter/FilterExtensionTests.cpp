@@ -371,7 +371,8 @@ TEST_F(FilterExtensionTest, WSARecvMsgIsDecidedAsAReceiveFrom)
 
 // AcceptEx completes where the provider does not see it; the accepted
 // connection is decided as an accepted one at the latest when the program
-// updates its accept context, or at its first receive. From a blocked
+// updates its accept context, or at its first receive, and never before it
+// has come (a call made before fails, and decides nothing). From a blocked
 // address it is refused and closed; otherwise it passes, decided inbound.
 TEST_F(FilterExtensionTest, AcceptExIsDecidedAsAnAccept)
 {
@@ -379,11 +380,13 @@ TEST_F(FilterExtensionTest, AcceptExIsDecidedAsAnAccept)
         const char *Name;
         DWORD From;
         bool UpdatesContext;
+        bool SendsFirst; // before the peer has connected: the call fails
     };
     const Case cases[] = {
-        {"blocked, context updated", kBlockedAddress, true},
-        {"blocked, received at once", kBlockedAddress, false},
-        {"passed", kLoopback, true},
+        {"blocked, context updated", kBlockedAddress, true, false},
+        {"blocked, received at once", kBlockedAddress, false, false},
+        {"blocked, sent on before it connected", kBlockedAddress, true, true},
+        {"passed", kLoopback, true, false},
     };
     Publish(ACTION_PASS);
     for (const Case &c : cases) {
@@ -401,6 +404,10 @@ TEST_F(FilterExtensionTest, AcceptExIsDecidedAsAnAccept)
                              &received, &overlapped);
         ASSERT_TRUE(done || WSAGetLastError() == ERROR_IO_PENDING) << WSAGetLastError();
 
+        if (c.SendsFirst) {
+            EXPECT_EQ(SOCKET_ERROR, m_router.Send(accepted, "data", 4));
+            EXPECT_EQ(WSAENOTCONN, WSAGetLastError());
+        }
         SOCKET peer = m_peer.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in from = AddressName(c.From, 0);
         ASSERT_EQ(0, m_peer.Bind(peer, Name(from), sizeof from));
