@@ -27,12 +27,20 @@ BOOL Failed(int error)
     return FALSE;
 }
 
+// A call refused as the plain call of its kind is (the socket closed, unless
+// a close has it already); the error goes to the thread.
+void Refused(SOCKET s, BYTE verdict, int error)
+{
+    int refusal = 0;
+    Refuse(s, verdict, error, &refusal);
+    WSASetLastError(refusal);
+}
+
 // A refused send closes the socket, as the plain send's refusal does.
 BOOL RefusedSend(SOCKET s, BYTE verdict)
 {
-    int error = 0;
-    Refuse(s, verdict, WSAECONNABORTED, &error);
-    return Failed(error);
+    Refused(s, verdict, WSAECONNABORTED);
+    return FALSE;
 }
 
 // A connect, and a send of the data that goes with it. A refused connect
@@ -79,9 +87,8 @@ BOOL PASCAL OwnAcceptEx(SOCKET listener, SOCKET accepted, PVOID buffer, DWORD re
     }
     if (verdict == ACTION_PASS)
         return TRUE;
-    int error = 0;
-    Refuse(accepted, verdict, WSAECONNREFUSED, &error);
-    return Failed(error);
+    Refused(accepted, verdict, WSAECONNREFUSED);
+    return FALSE;
 }
 
 // The bytes of the file that a send of it takes: those asked for, else the
@@ -177,7 +184,7 @@ INT WSAAPI OwnSendMsg(SOCKET s, LPWSAMSG message, DWORD flags, LPDWORD sent, LPW
     BYTE verdict = filter.OnSendTo(s, parts.name, parts.namelen, FirstBuffer(parts.lpBuffers, parts.dwBufferCount),
                                    &entry);
     if (verdict != ACTION_PASS) {
-        RefusedSend(s, verdict);
+        Refused(s, verdict, WSAECONNABORTED);
         return SOCKET_ERROR;
     }
     int result = Next<LPFN_WSASENDMSG>(SEND_MSG)(s, message, flags, sent, overlapped, completion);
@@ -186,21 +193,15 @@ INT WSAAPI OwnSendMsg(SOCKET s, LPWSAMSG message, DWORD flags, LPDWORD sent, LPW
     return result;
 }
 
-INT Refused(SOCKET s, BYTE verdict)
-{
-    int error = 0;
-    Refuse(s, verdict, WSAECONNABORTED, &error);
-    WSASetLastError(error);
-    return SOCKET_ERROR;
-}
-
 // A receive-from, by the receive path of the plain calls.
 INT WSAAPI OwnRecvMsg(SOCKET s, LPWSAMSG message, LPDWORD received, LPWSAOVERLAPPED overlapped,
                       LPWSAOVERLAPPED_COMPLETION_ROUTINE completion)
 {
     BYTE verdict = DecideBeforeRecv(s, overlapped, completion);
-    if (verdict != ACTION_PASS)
-        return Refused(s, verdict);
+    if (verdict != ACTION_PASS) {
+        Refused(s, verdict, WSAECONNABORTED);
+        return SOCKET_ERROR;
+    }
     LPFN_WSARECVMSG next = Next<LPFN_WSARECVMSG>(RECV_MSG);
     if (!IsReadableMemory(message, sizeof *message))
         return next(s, message, received, overlapped, completion);
@@ -245,13 +246,11 @@ void PinThisLibrary()
 
 // Puts the provider's function in place of the next provider's that the
 // call got, for the kinds it decides.
-void HandOutOwn(const void *in, DWORD inSize, void *out, DWORD outSize)
+void HandOutOwn(const GUID &asked, void *out)
 {
     AnyFunction next = nullptr;
-    if (inSize < sizeof(GUID) || outSize < sizeof next || !IsReadableMemory(in, sizeof(GUID)))
-        return;
     for (const Extension &extension : kExtensions) {
-        if (memcmp(in, &extension.Id, sizeof(GUID)) != 0)
+        if (memcmp(&asked, &extension.Id, sizeof asked) != 0)
             continue;
         memcpy(&next, out, sizeof next);
         if (!next || next == extension.Own)
@@ -263,14 +262,23 @@ void HandOutOwn(const void *in, DWORD inSize, void *out, DWORD outSize)
     }
 }
 
+// The next provider answers the GUID as the provider read it: the program's
+// buffer may be the one the answer is written to, or change meanwhile, and
+// the function handed out must be the one of the kind it was asked for.
 int WSPAPI FilterIoctl(SOCKET s, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                        LPDWORD returned, LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion,
                        LPWSATHREADID thread, LPINT lpErrno)
 {
-    int result = g_nextProcedures.lpWSPIoctl(s, code, in, inSize, out, outSize, returned, overlapped, completion,
-                                             thread, lpErrno);
-    if (result == 0 && code == SIO_GET_EXTENSION_FUNCTION_POINTER)
-        HandOutOwn(in, inSize, out, outSize);
+    GUID asked;
+    if (code != SIO_GET_EXTENSION_FUNCTION_POINTER || inSize < sizeof asked ||
+        !IsReadableMemory(in, sizeof asked))
+        return g_nextProcedures.lpWSPIoctl(s, code, in, inSize, out, outSize, returned, overlapped, completion,
+                                           thread, lpErrno);
+    memcpy(&asked, in, sizeof asked);
+    int result = g_nextProcedures.lpWSPIoctl(s, code, &asked, sizeof asked, out, outSize, returned, overlapped,
+                                             completion, thread, lpErrno);
+    if (result == 0 && outSize >= sizeof(AnyFunction))
+        HandOutOwn(asked, out);
     return result;
 }
 

@@ -22,18 +22,22 @@ int WSPAPI FilterCloseSocket(SOCKET s, LPINT lpErrno)
 }
 
 // The error of a refused call: a call on a socket that is being closed
-// fails as on a closed socket.
+// fails as on a closed socket, one on a socket whose accept is still to
+// come as on a socket not connected.
 int RefusalError(BYTE verdict, int error)
 {
-    return verdict == VERDICT_CLOSING ? WSAENOTSOCK : error;
+    if (verdict == VERDICT_CLOSING)
+        return WSAENOTSOCK;
+    return verdict == VERDICT_NOT_CONNECTED ? WSAENOTCONN : error;
 }
 
 // A refused socket is closed like any other, record included; one that is
-// being closed already is left to that close.
+// being closed already is left to that close, and one whose accept is still
+// to come to that accept.
 int Refuse(SOCKET s, BYTE verdict, int error, LPINT lpErrno)
 {
     int ignored = 0;
-    if (verdict != VERDICT_CLOSING)
+    if (verdict != VERDICT_CLOSING && verdict != VERDICT_NOT_CONNECTED)
         FilterCloseSocket(s, &ignored);
     *lpErrno = RefusalError(verdict, error);
     return SOCKET_ERROR;

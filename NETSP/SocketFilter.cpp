@@ -1,5 +1,6 @@
 #include "SocketFilter.h"
 
+#include <mswsock.h>
 #include "ProviderProcess.h"
 #include "ReadableMemory.h"
 #include "Sniffers.h"
@@ -24,6 +25,16 @@ bool IsInetSocket(SOCKET s)
     sockaddr_storage name = {};
     int length = sizeof name;
     return getsockname(s, reinterpret_cast<sockaddr *>(&name), &length) == 0 && name.ss_family == AF_INET;
+}
+
+// False while a socket given to AcceptEx has no connection yet; a socket
+// that cannot tell counts as connected.
+bool IsConnected(SOCKET s)
+{
+    DWORD seconds = 0;
+    int length = sizeof seconds;
+    return getsockopt(s, SOL_SOCKET, SO_CONNECT_TIME, reinterpret_cast<char *>(&seconds), &length) != 0 ||
+           seconds != 0xFFFFFFFF;
 }
 
 BYTE ProtocolKindOf(int type, int protocol)
@@ -55,11 +66,14 @@ void CSocketFilter::Release()
 }
 
 // A socket given to AcceptEx is decided as accepted first, whatever call
-// comes; one of an unknown family is never left undecided for want of a
-// direction.
+// comes, once its connection has come: a verdict stored before would stand
+// for whatever peer came later. One of an unknown family is never left
+// undecided for want of a direction.
 BYTE CSocketFilter::Decide(OwnSocket &own)
 {
     const bool accepting = own.AcceptPending;
+    if (accepting && !IsConnected(own.Socket))
+        return VERDICT_NOT_CONNECTED;
     if (accepting)
         FillInbound(own);
     else if (own.FamilyUnknown && own.Record.Direction == DIR_UNKNOWN)

@@ -13,8 +13,11 @@
 // ACTION_PASS for a socket of another family, VERDICT_CLOSING for a socket
 // that a close has taken and for a value that names no socket the provider
 // knows (the call fails as on a closed socket, and the socket is not closed
-// again: its value may name another socket by the time), and otherwise the
-// decision: ACTION_PASS lets the call through, any other value refuses it.
+// again: its value may name another socket by the time),
+// VERDICT_NOT_CONNECTED for a socket given to AcceptEx whose accept has not
+// completed (the call fails as on a socket not connected, and the socket
+// stays for the accept), and otherwise the decision: ACTION_PASS lets the
+// call through, any other value refuses it.
 // Socket addresses are used only when they are long enough and AF_INET;
 // data is the first buffer of the call, of which the sniffers read sends
 // whole and receives as far as bytes arrived.
@@ -26,6 +29,7 @@
 #include "SessionTable.h"
 
 const BYTE VERDICT_CLOSING = 0xFF;
+const BYTE VERDICT_NOT_CONNECTED = 0xFE;
 
 class CSocketFilter {
 public:
@@ -62,7 +66,8 @@ public:
     // AcceptEx: the socket given for the connection is decided as an
     // accepted one at its first call after the accept, or at once by
     // SettleAccept (when AcceptEx completed, when the program updates the
-    // socket's accept context, and before any receive on it).
+    // socket's accept context, and before any receive on it). A call before
+    // the accept has completed decides nothing: the peer is not known yet.
     // expected false: the AcceptEx failed at once, and the socket is free.
     void ExpectAccept(SOCKET accepted, bool expected);
     BYTE SettleAccept(SOCKET s);

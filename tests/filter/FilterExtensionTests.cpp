@@ -67,6 +67,32 @@ protected:
         return function;
     }
 
+    // An overlapped ConnectEx to the target, waited for; its error in error.
+    static BOOL ConnectBy(LPFN_CONNECTEX connectEx, SOCKET s, sockaddr_in target, int &error)
+    {
+        WSAOVERLAPPED overlapped = {};
+        overlapped.hEvent = WSACreateEvent();
+        BOOL done = connectEx(s, Name(target), sizeof target, nullptr, 0, nullptr, &overlapped);
+        error = done ? 0 : WSAGetLastError();
+        DWORD transferred = 0, flags = 0;
+        if (error == ERROR_IO_PENDING) {
+            done = WSAGetOverlappedResult(s, &overlapped, &transferred, TRUE, &flags);
+            error = done ? 0 : WSAGetLastError();
+        }
+        WSACloseEvent(overlapped.hEvent);
+        return done;
+    }
+
+    // Whether a connection waits at the peer's listener to be accepted.
+    static bool ConnectionWaits(SOCKET listener)
+    {
+        fd_set waiting;
+        FD_ZERO(&waiting);
+        FD_SET(listener, &waiting);
+        timeval none = {0, 0};
+        return select(0, &waiting, nullptr, nullptr, &none) != 0;
+    }
+
     // Connected while filtering was off, so that the send decides.
     bool ConnectUndecided(SOCKET &client, SOCKET &peer)
     {
@@ -159,14 +185,8 @@ TEST_F(FilterExtensionTest, ConnectExIsDecidedAsAConnect)
         ASSERT_EQ(0, m_router.Bind(client, Name(local), sizeof local));
         auto connectEx = Extension<LPFN_CONNECTEX>(client, WSAID_CONNECTEX);
         ASSERT_NE(nullptr, connectEx);
-        WSAOVERLAPPED overlapped = {};
-        overlapped.hEvent = WSACreateEvent();
-        BOOL done = connectEx(client, Name(target), sizeof target, nullptr, 0, nullptr, &overlapped);
-        int error = done ? 0 : WSAGetLastError();
-        DWORD transferred = 0, flags = 0;
-        if (error == ERROR_IO_PENDING)
-            done = WSAGetOverlappedResult(client, &overlapped, &transferred, TRUE, &flags);
-        WSACloseEvent(overlapped.hEvent);
+        int error = 0;
+        const BOOL done = ConnectBy(connectEx, client, target, error);
 
         const SessionRecord &out = RecordOf(client);
         EXPECT_EQ(DIR_OUTBOUND, out.Direction);
@@ -177,11 +197,7 @@ TEST_F(FilterExtensionTest, ConnectExIsDecidedAsAConnect)
             EXPECT_FALSE(done);
             EXPECT_EQ(WSAECONNREFUSED, error);
             EXPECT_EQ(SESSION_OPEN, out.State) << "a refused connect leaves the socket open";
-            fd_set waiting;
-            FD_ZERO(&waiting);
-            FD_SET(listener, &waiting);
-            timeval none = {0, 0};
-            EXPECT_EQ(0, select(0, &waiting, nullptr, nullptr, &none)) << "a connection reached the peer";
+            EXPECT_FALSE(ConnectionWaits(listener)) << "a connection reached the peer";
         } else {
             ASSERT_TRUE(done) << error;
             ASSERT_EQ(0, m_router.SetSockOpt(client, SOL_SOCKET, SO_UPDATE_CONNECT_CONTEXT, nullptr, 0));
@@ -196,6 +212,35 @@ TEST_F(FilterExtensionTest, ConnectExIsDecidedAsAConnect)
         m_router.CloseSocket(client);
         m_peer.CloseSocket(listener);
     }
+}
+
+// A program may ask with one buffer for both the function's GUID and the
+// function, which the answer overwrites: it still gets the provider's
+// ConnectEx, and the deny rule still refuses the connect.
+TEST_F(FilterExtensionTest, AFunctionAskedForInTheBufferOfItsAnswerIsStillDecided)
+{
+    Publish(ACTION_DENY);
+    sockaddr_in target;
+    SOCKET listener = PeerListenWherePortIsFree(0, target);
+    SOCKET client = m_router.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in local = LoopbackName(0);
+    ASSERT_EQ(0, m_router.Bind(client, Name(local), sizeof local));
+    union {
+        GUID Id;
+        LPFN_CONNECTEX Function;
+    } shared = {WSAID_CONNECTEX};
+    DWORD returned = 0;
+    ASSERT_EQ(0, m_router.Ioctl(client, SIO_GET_EXTENSION_FUNCTION_POINTER, &shared, sizeof shared.Id, &shared,
+                                sizeof shared.Function, &returned))
+        << WSAGetLastError();
+    ASSERT_NE(nullptr, shared.Function);
+    int error = 0;
+    EXPECT_FALSE(ConnectBy(shared.Function, client, target, error));
+    EXPECT_EQ(WSAECONNREFUSED, error);
+    EXPECT_EQ(ACTION_DENY, RecordOf(client).Verdict);
+    EXPECT_FALSE(ConnectionWaits(listener)) << "a connection reached the peer";
+    m_router.CloseSocket(client);
+    m_peer.CloseSocket(listener);
 }
 
 // The sends of the extension functions on a socket connected while
@@ -326,7 +371,8 @@ TEST_F(FilterExtensionTest, WSARecvMsgIsDecidedAsAReceiveFrom)
 
 // AcceptEx completes where the provider does not see it; the accepted
 // connection is decided as an accepted one at the latest when the program
-// updates its accept context, or at its first receive. From a blocked
+// updates its accept context, or at its first receive, and never before it
+// has come (a call made before fails, and decides nothing). From a blocked
 // address it is refused and closed; otherwise it passes, decided inbound.
 TEST_F(FilterExtensionTest, AcceptExIsDecidedAsAnAccept)
 {
@@ -334,11 +380,13 @@ TEST_F(FilterExtensionTest, AcceptExIsDecidedAsAnAccept)
         const char *Name;
         DWORD From;
         bool UpdatesContext;
+        bool SendsFirst; // before the peer has connected: the call fails
     };
     const Case cases[] = {
-        {"blocked, context updated", kBlockedAddress, true},
-        {"blocked, received at once", kBlockedAddress, false},
-        {"passed", kLoopback, true},
+        {"blocked, context updated", kBlockedAddress, true, false},
+        {"blocked, received at once", kBlockedAddress, false, false},
+        {"blocked, sent on before it connected", kBlockedAddress, true, true},
+        {"passed", kLoopback, true, false},
     };
     Publish(ACTION_PASS);
     for (const Case &c : cases) {
@@ -356,6 +404,10 @@ TEST_F(FilterExtensionTest, AcceptExIsDecidedAsAnAccept)
                              &received, &overlapped);
         ASSERT_TRUE(done || WSAGetLastError() == ERROR_IO_PENDING) << WSAGetLastError();
 
+        if (c.SendsFirst) {
+            EXPECT_EQ(SOCKET_ERROR, m_router.Send(accepted, "data", 4));
+            EXPECT_EQ(WSAENOTCONN, WSAGetLastError());
+        }
         SOCKET peer = m_peer.Socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in from = AddressName(c.From, 0);
         ASSERT_EQ(0, m_peer.Bind(peer, Name(from), sizeof from));
