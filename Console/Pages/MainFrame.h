@@ -54,6 +54,9 @@ public:
     enum {
         TRAY_RETRY_TIMER = 3,
         TRAY_RETRY_MS = 5000,
+        // How often an exit that waits for modal loops to end looks again.
+        EXIT_RETRY_TIMER = 4,
+        EXIT_RETRY_MS = 50,
     };
     // The current help topic of the page with that tab id; empty for others.
     CString PageHelpTopic(UINT tabId);
@@ -133,6 +136,8 @@ private:
     BYTE m_workMode = WORK_MODE_NORMAL;
     BOOL m_bShownOnce = FALSE;
     BOOL m_bExiting = FALSE;
+    // Whether the store gave the window's place at start.
+    BOOL m_bPlaceRead = FALSE;
     // The open tips window; NULL while there is none.
     CTipsDialog *m_pTips = NULL;
     CTrayIcon m_trayIcon;

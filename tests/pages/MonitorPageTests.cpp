@@ -14,6 +14,7 @@
 #include <LoggedOn.h>
 #include <MonitorFrame.h>
 #include <ProgramLogs.h>
+#include <RetryingDatabase.h>
 #include <RefusalAlert.h>
 
 #include <FoundationUi.h>
@@ -21,6 +22,7 @@
 #include <DialogDriver.h>
 #include <GuiPump.h>
 #include <HostDialog.h>
+#include <LockedDatabase.h>
 #include <MenuKeys.h>
 #include <MessageSink.h>
 #include <ProgramFolderFixture.h>
@@ -790,6 +792,88 @@ TEST_F(MonitorPage, ABurstOfRefusalsOfOneProgramGivesOneCountedAlertOneSoundAndE
     EXPECT_EQ(size_t(refusals), rows.size()) << "every refusal is in the log";
     PumpFor(800);
     SaveTestScreen(NULL, "counted-alert");
+}
+
+// While another program holds Config.dat, a program retrying a blocked
+// server makes a burst of refusals: the page announces and frees them all
+// within one retry budget of the store, as the alert switches are known,
+// not read again for each refusal, and it answers at once after.
+TEST_F(MonitorPage, ABurstOfRefusalsWhileConfigDatIsHeldIsHandledWithinOneRetryBudget)
+{
+    ASSERT_TRUE(m_settings.SetString("EnableWndAlert", "1", "Options"));
+    ASSERT_TRUE(m_settings.SetString("EnableSoundAlert", "1", "Options"));
+    OpenPage();
+    g_sounds.clear();
+    const int alerts = AlertCount();
+    const int refusals = 6;
+    for (int index = 0; index < refusals; ++index) {
+        SessionRecord &record = Connection(index, 0x800 + index, PROTO_TCP, DIR_OUTBOUND);
+        record.RemoteIp += index; // peers of their own: alerts of their own
+        record.Verdict = ACTION_DENY;
+        record.ByRule = 1;
+        record.State = SESSION_CLOSED;
+    }
+    CLockedDatabase held(m_folder.File("Config.dat"));
+    ASSERT_TRUE(held.Locked());
+    const DWORD budget = CRetryingDatabase::kDefaultDelay * CRetryingDatabase::kDefaultAttempts;
+    const DWORD start = GetTickCount();
+    for (int index = 0; index < refusals; ++index)
+        m_page->PostMessage(WM_SESSION_UPDATE, SESSION_SOURCE_TABLE, index);
+    EXPECT_TRUE(PumpUntil([&] { return m_tables.Sessions()[refusals - 1].Socket == 0; }, 30 * budget));
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_LT(elapsed, budget) << "ms to handle " << refusals << " refusals";
+    EXPECT_EQ(alerts + int(CRefusalAnnouncer::MAX_STANDING_ALERTS), AlertCount());
+    EXPECT_EQ(1u, g_sounds.size());
+    // The window answers while the file is still held.
+    EXPECT_NE(0, ::SendMessageTimeoutA(m_page->m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 1000, NULL));
+    PumpFor(800);
+    SaveTestScreen(NULL, "alerts-while-held");
+}
+
+// The scales read while Config.dat is held show the default, are read when
+// the page is shown again after the file is free, and the default is never
+// stored over the user's scales at the end; a scale the user chose
+// meanwhile is.
+TEST_F(MonitorPage, ScalesRefusedAtTheStartAreReadWhenShownAndNeverStoredOver)
+{
+    ASSERT_TRUE(m_settings.SetString("InMaxUint", "81920", "Options"));
+    ASSERT_TRUE(m_settings.SetString("OutMaxUint", "1310720", "Options"));
+    {
+        CLockedDatabase held(m_folder.File("Config.dat"));
+        ASSERT_TRUE(held.Locked());
+        OpenPage();
+        EXPECT_EQ(int(CFluxGraph::DEFAULT_SCALE), m_page->ReceivedGraph().m_nScale);
+        SaveTestScreen(m_host.Handle(), "scales-not-read");
+    }
+    ClosePage();
+    EXPECT_EQ("81920", std::string(m_settings.GetString("InMaxUint", "Options")));
+    EXPECT_EQ("1310720", std::string(m_settings.GetString("OutMaxUint", "Options")));
+
+    {
+        CLockedDatabase held(m_folder.File("Config.dat"));
+        ASSERT_TRUE(held.Locked());
+        OpenPage();
+    }
+    m_page->ShowWindow(SW_HIDE);
+    m_page->ShowWindow(SW_SHOW);
+    PumpFor(200);
+    EXPECT_EQ(81920, m_page->ReceivedGraph().m_nScale);
+    EXPECT_EQ(1310720, m_page->SentGraph().m_nScale);
+    CMenuKeys in = ClickForMenu(IDC_RECEIVED_SCALE, {VK_ESCAPE}, "scales-read-when-shown");
+    EXPECT_EQ(std::vector<UINT>{ID_FLUX_80K}, in.Checked());
+    ClosePage();
+
+    // Refused again, and the user chooses "10 k" for the received graph.
+    {
+        CLockedDatabase held(m_folder.File("Config.dat"));
+        ASSERT_TRUE(held.Locked());
+        OpenPage();
+    }
+    CMenuKeys chosen = ClickForMenu(IDC_RECEIVED_SCALE, {VK_DOWN, VK_DOWN, VK_RETURN}, "");
+    EXPECT_EQ(10240, m_page->ReceivedGraph().m_nScale);
+    ClosePage();
+    EXPECT_EQ("10240", std::string(m_settings.GetString("InMaxUint", "Options")));
+    EXPECT_EQ("1310720", std::string(m_settings.GetString("OutMaxUint", "Options")));
 }
 
 TEST_F(MonitorPage, TheConnectionMenuAndTheEndButtonEndNothingForTheConsoleLoggedOffOrAGoneNode)
