@@ -34,6 +34,10 @@ class CStoreBase
 public:
     virtual ~CStoreBase();   // closes the database
 
+    // How long a busy database is waited for: attempts after the first,
+    // each after the delay.
+    void SetRetry(DWORD delayMilliseconds, int attempts) { m_db.SetRetry(delayMilliseconds, attempts); }
+
 protected:
     // Built closed, retrying a busy database 10 times 500 ms.
     CStoreBase() = default;

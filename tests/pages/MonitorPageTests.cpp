@@ -838,6 +838,8 @@ TEST_F(MonitorPage, ScalesRefusedAtTheStartAreReadWhenShownAndNeverStoredOver)
 {
     ASSERT_TRUE(m_settings.SetString("InMaxUint", "81920", "Options"));
     ASSERT_TRUE(m_settings.SetString("OutMaxUint", "1310720", "Options"));
+    // Each refused read waits briefly.
+    m_settings.SetRetry(50, 2);
     {
         CLockedDatabase held(m_folder.File("Config.dat"));
         ASSERT_TRUE(held.Locked());

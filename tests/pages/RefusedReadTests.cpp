@@ -11,6 +11,7 @@
 #include <ConsoleSettings.h>
 #include <LoggedOn.h>
 #include <OptionsResources.h>
+#include <RetryingDatabase.h>
 #include <SystemPageIds.h>
 
 #include <DialogDriver.h>
@@ -51,6 +52,10 @@ protected:
         ASSERT_TRUE(settings.SetString("InMaxUint", "81920", "Options"));
         ASSERT_TRUE(settings.SetString("OutMaxUint", "1310720", "Options"));
         ASSERT_TRUE(settings.SetString("TipIndex", "2", "Options"));
+        // Opened as at a start: nothing read yet. A held file is waited for
+        // briefly, as each window reads it many times.
+        settings.Open(m_folder.File("Config.dat"));
+        settings.SetRetry(kShortDelay, kShortAttempts);
         m_driver.LookAtBoxes([this](HWND box) {
             SaveTestScreen(box, ("box" + std::to_string(m_driver.Boxes().size())).c_str());
         });
@@ -58,8 +63,11 @@ protected:
     void TearDown() override
     {
         ConsoleWindowTest::TearDown();
+        ConsoleSettings().SetRetry(CRetryingDatabase::kDefaultDelay, CRetryingDatabase::kDefaultAttempts);
         LoggedOn = 1;
     }
+    static const DWORD kShortDelay = 50;
+    static const int kShortAttempts = 2;
 
     HWND Page() const { return TheConsole().MainFrame().SystemPage().GetSafeHwnd(); }
     HWND Item(int id) const { return ::GetDlgItem(Page(), id); }
@@ -91,6 +99,7 @@ protected:
     void StartLoggedOff(const char *password)
     {
         ASSERT_TRUE(ConsoleSettings().SetPassword(password));
+        ConsoleSettings().Open(m_folder.File("Config.dat"));
         LoggedOn = 0;
     }
 
