@@ -174,10 +174,15 @@ CString CFirewallFrame::LevelText(LPCTSTR prefix, BYTE level) const
     return m_texts.GetText(CString(prefix) + suffix);
 }
 
+// A level not read says so in the shared words rather than name the
+// level its greyed thumb stands at.
 void CFirewallFrame::ShowLevelTexts()
 {
-    m_internetText.SetWindowText(LevelText("LEV_INTERNET_", m_internetSlider.Level()));
-    m_trustedText.SetWindowText(LevelText("LEV_TRUSTED_", m_trustedSlider.Level()));
+    const CString notRead = m_texts.GetText("ERR_NotRead", "APP");
+    m_internetText.SetWindowText(m_internetSlider.IsRead() ? LevelText("LEV_INTERNET_", m_internetSlider.Level())
+                                                           : notRead);
+    m_trustedText.SetWindowText(m_trustedSlider.IsRead() ? LevelText("LEV_TRUSTED_", m_trustedSlider.Level())
+                                                         : notRead);
 }
 
 void CFirewallFrame::StoreLevel(CLevelSlider &slider, BOOL internet)

@@ -760,6 +760,9 @@ TEST_F(FirewallPageLocked, LevelsRefusedAtTheMakingShowAsNotReadAndAreReadWhenSh
     ShowPage();
     for (int id : {IDC_FW_INTERNET_SLIDER, IDC_FW_TRUSTED_SLIDER})
         EXPECT_FALSE(::IsWindowEnabled(Item(id))) << id << " shows as not read";
+    const std::string notRead(TheConsole().Texts().GetText("ERR_NotRead", "APP"));
+    EXPECT_EQ(WindowText(Item(IDC_FW_INTERNET_TEXT)), notRead);
+    EXPECT_EQ(WindowText(Item(IDC_FW_TRUSTED_TEXT)), notRead);
     SaveTestScreen(m_host.Handle(), "levels-not-read");
     m_lock.reset();
     m_page.ShowWindow(SW_HIDE);
