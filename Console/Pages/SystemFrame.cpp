@@ -96,7 +96,7 @@ BOOL CSystemFrame::OnInitDialog()
         box->ShowUnread(kShippedMark);
     }
     ReadMarks();
-    ReviewLogOn(FALSE);
+    ReviewLogOn();
     return TRUE;
 }
 
@@ -105,7 +105,7 @@ void CSystemFrame::OnShowWindow(BOOL bShow, UINT nStatus)
 {
     CConsolePage::OnShowWindow(bShow, nStatus);
     if (bShow && ReadMarks())
-        ReviewLogOn(TRUE);
+        ReviewLogOn();
 }
 
 void CSystemFrame::LoadSkin()
@@ -160,14 +160,12 @@ BOOL CSystemFrame::ReadMarks()
 
 // Usable whenever a password may be stored, also while the store does not
 // give it; a console found to have none is logged on, never left logged
-// off with no way back. `readFile`: FALSE takes what the store knows when
-// it knows it.
-void CSystemFrame::ReviewLogOn(BOOL readFile)
+// off with no way back. Every change of the password goes through the
+// store, so what it knows stands until then.
+void CSystemFrame::ReviewLogOn()
 {
-    CDataBase &settings = ConsoleSettings();
     CString password;
-    const BOOL known =
-        readFile ? settings.GetPassword(password) : settings.ReadOnce("WP", "UI_Config", password);
+    const BOOL known = ConsoleSettings().ReadOnce("WP", "UI_Config", password);
     const BOOL none = known && password.IsEmpty();
     m_logOnOff.EnableButton(!none);
     if (none && !LoggedOn) {
@@ -257,7 +255,7 @@ void CSystemFrame::OnSetPassword()
     dialog.DoModal();
     // The console may have ended while the dialog was open, and the page with it.
     if (GetSafeHwnd())
-        ReviewLogOn(TRUE);
+        ReviewLogOn();
 }
 
 // A console found to have no password logs on without a question; one

@@ -42,7 +42,7 @@ private:
     BOOL ReadMarks();
     // The log on/off button is usable while a password is stored or may
     // be; a console without one is logged on.
-    void ReviewLogOn(BOOL readFile);
+    void ReviewLogOn();
     // Row 1 while logged on, row 0 while logged off.
     void ShowLogOnRow();
     // The logged-on picture of the main window follows the new state.
