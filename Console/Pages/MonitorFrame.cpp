@@ -504,6 +504,7 @@ void CMonitorFrame::OnDestroy()
     // Finished connections whose burst has not ended yet are still logged:
     // their records would otherwise stay taken and unlogged.
     m_events.EndBurst();
+    m_events.EndLogging();
     m_receivedGraph.Stop();
     m_sentGraph.Stop();
     StoreScale(m_scales[0]);

@@ -958,3 +958,56 @@ TEST_F(MonitorPage, BadIndexesAndUnknownKindsChangeNothing)
 }
 
 } // namespace
+
+// While another program holds ProgramLogs.dat, a pass with finished
+// connections must not wait out the store's retry budget on the window each
+// time: the first refused pass waits it once, the later ones keep their
+// rows behind it and try without waiting, and the next pass after the file
+// is free stores them all in their order. Rows still waiting when the page
+// ends are stored then.
+TEST_F(MonitorPage, PassesWhileProgramLogsDatIsHeldWaitOneRetryBudgetAndLoseNoRow)
+{
+    const DWORD delay = 200;
+    const int attempts = 10;
+    const DWORD budget = delay * attempts;
+    m_logs.SetRetry(delay, attempts);
+    OpenPage();
+    auto finishPass = [&](int index) {
+        Connection(index, 0x900 + index, PROTO_TCP, DIR_OUTBOUND).State = SESSION_CLOSED;
+        m_page->PostMessage(WM_SESSION_UPDATE, SESSION_SOURCE_TABLE, index);
+        return PumpUntil([&] { return m_tables.Sessions()[index].Socket == 0; }, 10 * budget);
+    };
+    auto loggedPorts = [&] {
+        std::vector<LogRecord> rows;
+        EXPECT_TRUE(m_logs.QueryLogs(0, 0x7FFFFFFF, CProgramLogs::kAllPrograms, CProgramLogs::kAllActions, rows));
+        std::vector<int> ports;
+        for (const LogRecord &row : rows)
+            ports.push_back(row.LocalPort);
+        return ports;
+    };
+    const int heldPasses = 4;
+    {
+        CLockedDatabase held(m_folder.File("ProgramLogs.dat"));
+        ASSERT_TRUE(held.Locked());
+        ASSERT_TRUE(finishPass(0)) << "the first refused pass frees its record";
+        const DWORD start = GetTickCount();
+        for (int index = 1; index < heldPasses; ++index)
+            ASSERT_TRUE(finishPass(index)) << "pass " << index;
+        const DWORD elapsed = GetTickCount() - start;
+        EXPECT_LT(elapsed, budget) << "ms for " << heldPasses - 1 << " passes while rows wait";
+        EXPECT_EQ(size_t(heldPasses), m_page->Events().UnloggedRows());
+        // The window answers while the file is still held.
+        EXPECT_NE(0, ::SendMessageTimeoutA(m_page->m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 1000, NULL));
+    }
+    ASSERT_TRUE(finishPass(heldPasses));
+    EXPECT_EQ((std::vector<int>{1100, 1101, 1102, 1103, 1104}), loggedPorts()) << "every row, in order";
+    EXPECT_EQ(0u, m_page->Events().UnloggedRows());
+
+    {
+        CLockedDatabase held(m_folder.File("ProgramLogs.dat"));
+        ASSERT_TRUE(held.Locked());
+        ASSERT_TRUE(finishPass(5));
+    }
+    ClosePage();
+    EXPECT_EQ((std::vector<int>{1100, 1101, 1102, 1103, 1104, 1105}), loggedPorts()) << "stored at the page's end";
+}
