@@ -120,16 +120,6 @@ BOOL CProgramLogs::AddLogsOfPass(const std::vector<LogRecord> &logs)
     return logs.empty() || AddRows(STORE_PLACE, logs.data(), logs.size()) != 0;
 }
 
-BOOL CProgramLogs::AddLogsOfPassWithoutWait(const std::vector<LogRecord> &logs)
-{
-    const DWORD delay = m_db.RetryDelay();
-    const int attempts = m_db.RetryAttempts();
-    m_db.SetRetry(0, 0);
-    const BOOL added = AddLogsOfPass(logs);
-    m_db.SetRetry(delay, attempts);
-    return added;
-}
-
 long CProgramLogs::AddRows(const SourcePlace &place, const LogRecord *logs, size_t count)
 {
     long firstId = 0;

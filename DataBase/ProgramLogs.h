@@ -52,9 +52,6 @@ public:
     // every row is stored, at the commit, or none is. TRUE when they were
     // (an empty list stores nothing and gives TRUE).
     BOOL AddLogsOfPass(const std::vector<LogRecord> &logs);
-    // The same in one attempt: a file another connection holds refuses it
-    // at once rather than after the retry budget.
-    BOOL AddLogsOfPassWithoutWait(const std::vector<LogRecord> &logs);
     // A missing ID changes nothing and gives TRUE.
     BOOL DeleteLog(DWORD id);
     // IDs go on from the last one handed out.

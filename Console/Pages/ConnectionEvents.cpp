@@ -272,8 +272,9 @@ void CConnectionEvents::LogRows(bool wait)
     if (m_unlogged.empty())
         return;
     const bool full = m_unlogged.size() > MAX_UNLOGGED_ROWS;
-    const BOOL stored = (waiting && !wait && !full) ? m_logs->AddLogsOfPassWithoutWait(m_unlogged)
-                                                    : m_logs->AddLogsOfPass(m_unlogged);
+    const BOOL stored = (waiting && !wait && !full)
+                            ? m_logs->WithoutWait([&] { return m_logs->AddLogsOfPass(m_unlogged); })
+                            : m_logs->AddLogsOfPass(m_unlogged);
     if (stored)
         m_unlogged.clear();
     else if (full)

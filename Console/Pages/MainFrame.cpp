@@ -126,6 +126,8 @@ void CMainFrame::OnTimer(UINT nIDEvent)
         AddTrayIcon();
     else if (nIDEvent == EXIT_RETRY_TIMER)
         OnExit();
+    else if (nIDEvent == PASSWORD_TIMER)
+        LookForPassword();
     else
         CSkinDialog::OnTimer(nIDEvent);
 }
@@ -221,7 +223,25 @@ BOOL CMainFrame::OnInitDialog()
     // computer unfiltered behind a switch that shows it locked.
     const bool locked = app->Publisher().ZoneStore().GetWorkMode() == WORK_MODE_LOCKED;
     EnterWorkMode(locked ? WORK_MODE_LOCKED : WORK_MODE_NORMAL);
+    LookForPassword();
     return TRUE;
+}
+
+// A start whose read of the password was refused runs logged off, as one
+// may be set. The password is asked for again each second, in one attempt
+// that never waits on a held file, until the store gives it; a console
+// found to have none is then logged on, whatever page is shown.
+void CMainFrame::LookForPassword()
+{
+    CDataBase &settings = ConsoleSettings();
+    CString password;
+    if (!settings.KnownString("WP", "UI_Config", password) &&
+        !settings.WithoutWait([&] { return settings.GetPassword(password); })) {
+        SetTimer(PASSWORD_TIMER, PASSWORD_RETRY_MS, NULL);
+        return;
+    }
+    KillTimer(PASSWORD_TIMER);
+    m_systemPage.ReviewLogOn();
 }
 
 void CMainFrame::LoadSkin()

@@ -57,6 +57,9 @@ public:
         // How often an exit that waits for modal loops to end looks again.
         EXIT_RETRY_TIMER = 4,
         EXIT_RETRY_MS = 50,
+        // How often a password the store refused at the start is asked for.
+        PASSWORD_TIMER = 5,
+        PASSWORD_RETRY_MS = 1000,
     };
     // The current help topic of the page with that tab id; empty for others.
     CString PageHelpTopic(UINT tabId);
@@ -118,6 +121,7 @@ private:
     void AddTrayIcon();
     void ReadVersionLine();
     void MarkStart();
+    void LookForPassword();
     BOOL CreatePages();
     void LoadSkin();
     void PlaceWindow();

@@ -21,6 +21,9 @@ public:
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange *pDX) override;
+    // The log on/off button is usable while a password is stored or may
+    // be; a console without one is logged on.
+    void ReviewLogOn();
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -40,9 +43,6 @@ private:
     void LoadTexts();
     // Reads the marks not read yet; FALSE when the store refused one.
     BOOL ReadMarks();
-    // The log on/off button is usable while a password is stored or may
-    // be; a console without one is logged on.
-    void ReviewLogOn();
     // Row 1 while logged on, row 0 while logged off.
     void ShowLogOnRow();
     // The logged-on picture of the main window follows the new state.

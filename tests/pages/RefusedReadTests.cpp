@@ -164,6 +164,27 @@ TEST_F(RefusedReads, AConsoleWithoutAPasswordIsNotLeftLoggedOff)
     SaveTestScreen(Main(), "logged-on");
 }
 
+// No password is stored and the user never opens the options page: once
+// the file is free the console finds that out by itself and is logged on,
+// rather than stay logged off for the whole session.
+TEST_F(RefusedReads, AConsoleWithoutAPasswordIsLoggedOnOnceTheFileIsFreeWhateverPageIsShown)
+{
+    StartLoggedOff("");
+    {
+        CLockedDatabase held(m_folder.File("Config.dat"));
+        ASSERT_TRUE(held.Locked());
+        ASSERT_TRUE(ShowMainWindow());
+        ClickControl(Control(IDC_SIDE_LOGS));
+        PumpFor(300);
+        EXPECT_EQ(0, LoggedOn) << "a password may be set while the file does not say";
+    }
+    EXPECT_TRUE(PumpUntil([&] { return LoggedOn == 1; }, 15000)) << "logged on without the options page";
+    EXPECT_FALSE(::IsWindowVisible(Page()));
+    EXPECT_FALSE(::IsWindowEnabled(Item(IDC_SYS_LOG_ON_OFF))) << "no password: nothing to log on with";
+    PumpFor(200);
+    SaveTestScreen(Main(), "logged-on-by-itself");
+}
+
 // The tips box made while the file is held shows its mark greyed and the
 // first tip; shown again once the file is free it takes the stored mark
 // and tip, and its close stores the index after the tip shown.
