@@ -272,13 +272,23 @@ void CConnectionEvents::LogRows(bool wait)
     if (m_unlogged.empty())
         return;
     const bool full = m_unlogged.size() > MAX_UNLOGGED_ROWS;
-    const BOOL stored = (waiting && !wait && !full)
-                            ? m_logs->WithoutWait([&] { return m_logs->AddLogsOfPass(m_unlogged); })
-                            : m_logs->AddLogsOfPass(m_unlogged);
+    if (!StoreUnlogged(wait || !waiting || full) && full)
+        m_unlogged.erase(m_unlogged.begin(), m_unlogged.end() - MAX_UNLOGGED_ROWS);
+}
+
+bool CConnectionEvents::StoreUnlogged(bool wait)
+{
+    const BOOL stored = wait ? m_logs->AddLogsOfPass(m_unlogged)
+                             : m_logs->WithoutWait([&] { return m_logs->AddLogsOfPass(m_unlogged); });
     if (stored)
         m_unlogged.clear();
-    else if (full)
-        m_unlogged.erase(m_unlogged.begin(), m_unlogged.end() - MAX_UNLOGGED_ROWS);
+    return stored != FALSE;
+}
+
+void CConnectionEvents::LogWaitingRows()
+{
+    if (!m_unlogged.empty())
+        StoreUnlogged(false);
 }
 
 void CConnectionEvents::EndLogging()

@@ -129,6 +129,10 @@ public:
     // Stores the rows a held log file refused before, waiting the store's
     // retry budget; at the end of the page.
     void EndLogging();
+    // Tries once, without waiting, to store the rows a held log file
+    // refused, so that they reach it although no connection ends; for a
+    // timer.
+    void LogWaitingRows();
     size_t UnloggedRows() const { return m_unlogged.size(); }
     size_t WaitingRecords() const { return m_closing.size(); }
 
@@ -171,6 +175,8 @@ private:
     void PostTraffic();
     void LogAndFreeClosing();
     void LogRows(bool wait);
+    // Stores what waits, in one attempt unless told to wait; true when stored.
+    bool StoreUnlogged(bool wait);
     void ReportActive(LONG ruleId, bool active);
     static void Free(SessionRecord &shared);
 

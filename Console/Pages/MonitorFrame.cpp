@@ -495,8 +495,10 @@ void CMonitorFrame::OnTimer(UINT nIDEvent)
 {
     if (nIDEvent == PAUSE_TIMER)
         StopPause();
-    else if (nIDEvent == PRUNE_TIMER)
+    else if (nIDEvent == PRUNE_TIMER) {
         m_connections.RemoveEndedProcesses();
+        m_events.LogWaitingRows();
+    }
 }
 
 void CMonitorFrame::OnDestroy()

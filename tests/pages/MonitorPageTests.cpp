@@ -1011,3 +1011,29 @@ TEST_F(MonitorPage, PassesWhileProgramLogsDatIsHeldWaitOneRetryBudgetAndLoseNoRo
     ClosePage();
     EXPECT_EQ((std::vector<int>{1100, 1101, 1102, 1103, 1104, 1105}), loggedPorts()) << "stored at the page's end";
 }
+
+// Rows a held ProgramLogs.dat refused reach it once it is free although no
+// further connection ends, without the page's end.
+TEST_F(MonitorPage, RowsRefusedByAHeldLogFileReachItOnceFreeWithoutAnotherPass)
+{
+    m_logs.SetRetry(50, 2);
+    OpenPage();
+    {
+        CLockedDatabase held(m_folder.File("ProgramLogs.dat"));
+        ASSERT_TRUE(held.Locked());
+        Connection(3, 0x930, PROTO_TCP, DIR_OUTBOUND).State = SESSION_CLOSED;
+        m_page->PostMessage(WM_SESSION_UPDATE, SESSION_SOURCE_TABLE, 3);
+        ASSERT_TRUE(PumpUntil([&] { return m_tables.Sessions()[3].Socket == 0; }, 10000));
+        ASSERT_EQ(1u, m_page->Events().UnloggedRows());
+    }
+    std::vector<LogRecord> rows;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return m_logs.QueryLogs(0, 0x7FFFFFFF, CProgramLogs::kAllPrograms, CProgramLogs::kAllActions, rows) &&
+                   rows.size() == 1;
+        },
+        4 * CMonitorFrame::PRUNE_PERIOD_MS));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(1103u, rows[0].LocalPort);
+    EXPECT_EQ(0u, m_page->Events().UnloggedRows());
+}
