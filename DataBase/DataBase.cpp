@@ -30,6 +30,7 @@ CDataBase::~CDataBase() = default;
 
 BOOL CDataBase::Open(LPCTSTR path)
 {
+    m_known.clear();
     if (Guarded(STORE_PLACE, [&] { m_db.Open(path); }))
         return UseOpenedFile();
     // The engine cannot read the file (the failed open holds no handle).
@@ -81,7 +82,10 @@ BOOL CDataBase::SetString(LPCTSTR key, LPCTSTR value, LPCTSTR table)
     CString sql;
     sql.Format("update %s set Val='%s' where Key='%s';", table, static_cast<LPCTSTR>(EscapeSqlText(value)),
                static_cast<LPCTSTR>(EscapeSqlText(key)));
-    return Guarded(STORE_PLACE, [&] { m_db.Execute(sql); });
+    if (!Guarded(STORE_PLACE, [&] { m_db.Execute(sql); }))
+        return FALSE;
+    Remember(key, table, value);
+    return TRUE;
 }
 
 BOOL CDataBase::SetInt(LPCTSTR key, int value, LPCTSTR table)
@@ -115,7 +119,28 @@ BOOL CDataBase::GetString(LPCTSTR key, LPCTSTR table, CString &value)
     });
     if (!read)
         value.Empty();
+    else
+        Remember(key, table, value);
     return read;
+}
+
+BOOL CDataBase::KnownString(LPCTSTR key, LPCTSTR table, CString &value) const
+{
+    const auto known = m_known.find(CString(table) + "." + key);
+    if (known == m_known.end())
+        return FALSE;
+    value = known->second;
+    return TRUE;
+}
+
+BOOL CDataBase::ReadOnce(LPCTSTR key, LPCTSTR table, CString &value)
+{
+    return KnownString(key, table, value) || GetString(key, table, value);
+}
+
+void CDataBase::Remember(LPCTSTR key, LPCTSTR table, const CString &value)
+{
+    m_known[CString(table) + "." + key] = value;
 }
 
 CString CDataBase::GetSkinName()

@@ -5,9 +5,18 @@
 //
 // A missing or empty file is made with the tables and their default rows;
 // a file that is not a database is moved aside (path + "e") and made anew.
+//
+// The store remembers every value it has read or written, so that a
+// handler that runs for each connection or timer tick takes a setting from
+// memory (KnownString) and never waits on a file that another program
+// holds; the value stays current because every change goes through here.
+// A value whose read was refused is not known: a window shows it as not
+// read and never writes its default back as the user's choice.
 #pragma once
 
 #include "StoreBase.h"
+
+#include <map>
 
 class CDataBase : public CStoreBase
 {
@@ -31,6 +40,11 @@ public:
     CString GetString(LPCTSTR key, LPCTSTR table);
     // The same, FALSE when the store could not be read (value then empty).
     BOOL GetString(LPCTSTR key, LPCTSTR table, CString &value);
+    // The value last read or written, without asking the file; FALSE when
+    // none was since the file was opened.
+    BOOL KnownString(LPCTSTR key, LPCTSTR table, CString &value) const;
+    // The value known, or else read from the file as GetString does.
+    BOOL ReadOnce(LPCTSTR key, LPCTSTR table, CString &value);
 
     // The skin folder's name: one folder under Skins\. "Default" when none
     // is stored or the stored text is no plain folder name (the file is
@@ -58,4 +72,7 @@ public:
 
 private:
     BOOL UseOpenedFile();
+    void Remember(LPCTSTR key, LPCTSTR table, const CString &value);
+
+    std::map<CString, CString> m_known;
 };

@@ -69,8 +69,17 @@ BOOL CFirewallLib::CreateTables()
 CString CFirewallLib::GetConfig(LPCTSTR key)
 {
     CString value;
-    Guarded(STORE_PLACE, [&] { value = QueryConfigValue(m_db, key); });
+    GetConfig(key, value);
     return value;
+}
+
+BOOL CFirewallLib::GetConfig(LPCTSTR key, CString &value)
+{
+    value.Empty();
+    if (Guarded(STORE_PLACE, [&] { value = QueryConfigValue(m_db, key); }))
+        return TRUE;
+    value.Empty();
+    return FALSE;
 }
 
 BOOL CFirewallLib::SetConfig(LPCTSTR key, LPCTSTR value)

@@ -27,6 +27,8 @@ public:
 
     // The value of a Config key; an empty text without a row or on failure.
     CString GetConfig(LPCTSTR key);
+    // The same, FALSE when the store could not be read (value then empty).
+    BOOL GetConfig(LPCTSTR key, CString &value);
     // A key without a row changes nothing and gives TRUE.
     BOOL SetConfig(LPCTSTR key, LPCTSTR value);
     BOOL SetWorkMode(BYTE mode);

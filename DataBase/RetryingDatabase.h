@@ -38,6 +38,8 @@ public:
     int RollbackTransaction() { return Execute("ROLLBACK TRANSACTION;"); }
 
     void SetRetry(DWORD delayMilliseconds, int attempts);
+    DWORD RetryDelay() const { return m_delay; }
+    int RetryAttempts() const { return m_attempts; }
     // Where the waits go; Windows' Sleep unless replaced (tests count them).
     void SetSleepFunction(SleepFunction sleep) { m_sleep = sleep; }
 

@@ -34,6 +34,23 @@ class CStoreBase
 public:
     virtual ~CStoreBase();   // closes the database
 
+    // How long a busy database is waited for: attempts after the first,
+    // each after the delay.
+    void SetRetry(DWORD delayMilliseconds, int attempts) { m_db.SetRetry(delayMilliseconds, attempts); }
+    // Runs a store operation in one attempt: a file another connection
+    // holds refuses it at once, for a caller on the window thread that
+    // tries again later rather than wait.
+    template <class Operation>
+    auto WithoutWait(Operation operation) -> decltype(operation())
+    {
+        const DWORD delay = m_db.RetryDelay();
+        const int attempts = m_db.RetryAttempts();
+        m_db.SetRetry(0, 0);
+        const auto result = operation();
+        m_db.SetRetry(delay, attempts);
+        return result;
+    }
+
 protected:
     // Built closed, retrying a busy database 10 times 500 ms.
     CStoreBase() = default;

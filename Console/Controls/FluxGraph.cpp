@@ -296,9 +296,14 @@ void CFluxGraph::OnShowWindow(BOOL bShow, UINT nStatus)
 
 void CFluxGraph::OnScaleCommand(UINT nID)
 {
-    const int scale = SCALES[nID - ID_FLUX_SCALE_FIRST];
+    SetScale(SCALES[nID - ID_FLUX_SCALE_FIRST]);
+}
+
+void CFluxGraph::SetScale(int scale)
+{
     if (scale == m_nScale)
         return;
     m_nScale = scale;
-    ApplyScale();
+    if (m_hWnd)
+        ApplyScale();
 }

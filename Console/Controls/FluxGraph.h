@@ -53,6 +53,8 @@ public:
     void Stop();
     // Any thread.
     void AddBytes(DWORD count);
+    // A new scale, drawn at once; before or after Start.
+    void SetScale(int scale);
 
 protected:
     afx_msg void OnPaint();

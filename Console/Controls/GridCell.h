@@ -90,6 +90,8 @@ public:
 protected:
     int ShownValue() const override { return m_value; }
     void ShowValue(int value) override;
+    // A cell shows a rule the list has read whole.
+    void ShowReadState(bool) override {}
 };
 
 // Idle (value 0) or active (any other value).

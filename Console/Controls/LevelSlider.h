@@ -25,6 +25,7 @@ protected:
     // The position of the level, drawn at once; a level above 2 is cut to
     // the top or bottom by the trackbar's range, as it is shown.
     void ShowValue(int level) override;
+    void ShowReadState(bool read) override { EnableWindow(read); }
 
 private:
     // Tells the owner of an edit that ended, as the trackbar tells it of a

@@ -45,6 +45,7 @@ protected:
     int ShownValue() const override { return m_bChecked ? 1 : 0; }
     // The mark, drawn at once.
     void ShowValue(int value) override;
+    void ShowReadState(bool read) override { EnableCheck(read); }
 
 private:
     void RepaintWithBackground();

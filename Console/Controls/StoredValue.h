@@ -11,6 +11,11 @@
 // both cases is drawn at once. So after every edit the control shows what
 // is stored, whatever the store answered; an owner that refuses an edit
 // itself (the console is logged off) settles it as not stored.
+//
+// A value the store refused to give is not shown as if stored: the control
+// shows its default greyed and takes no edit (ShowUnread) until the owner
+// reads the value again, which it does whenever it is shown, and the owner
+// never writes back what the control shows while it is unread.
 #pragma once
 
 #include <windows.h>
@@ -24,7 +29,19 @@ public:
     {
         ShowValue(value);
         m_stored = ShownValue();
+        m_read = true;
+        ShowReadState(true);
     }
+    // The store refused the read: the default is shown, greyed.
+    void ShowUnread(int shownDefault)
+    {
+        ShowValue(shownDefault);
+        m_stored = ShownValue();
+        m_read = false;
+        ShowReadState(false);
+    }
+    // Whether the value shown was read from the store.
+    bool IsRead() const { return m_read; }
     // The store's answer to the edit the control shows; returns it.
     BOOL Settle(BOOL stored)
     {
@@ -46,7 +63,10 @@ protected:
     virtual int ShownValue() const = 0;
     // Shows the value and draws the control with it at once.
     virtual void ShowValue(int value) = 0;
+    // Takes edits, drawn as usual, only while the value is read.
+    virtual void ShowReadState(bool read) = 0;
 
 private:
     int m_stored = 0;
+    bool m_read = true;
 };

@@ -241,17 +241,59 @@ void CConnectionEvents::LogAndFreeClosing()
 {
     if (m_closing.empty())
         return;
-    if (m_logs)
-        m_logs->AddLogsOfPass(m_rows); // a failure is in the error log; the records go all the same
+    LogRows(false);
     std::vector<Closing> closing;
     closing.swap(m_closing);
-    m_rows.clear();
     for (const Closing &record : closing) {
         // Nobody else frees a closed record, so it still holds that socket.
         if (record.Shared->Socket == record.Socket)
             Free(*record.Shared);
         ReportActive(record.RuleId, false);
     }
+}
+
+// A log file held by another program refuses a pass's rows after the
+// store's retry budget; they are kept, and while they wait each later pass
+// adds its rows behind them and tries once without waiting, so a held file
+// costs the window one budget, not one per pass, and the rows reach the
+// file in their order once it is free. What waits is bounded: past the
+// bound the write waits the budget again, and only rows the file still
+// refuses then are dropped, the oldest first (the failure is in the error
+// log). The records are freed all the same.
+void CConnectionEvents::LogRows(bool wait)
+{
+    if (!m_logs) {
+        m_rows.clear();
+        return;
+    }
+    const bool waiting = !m_unlogged.empty();
+    m_unlogged.insert(m_unlogged.end(), m_rows.begin(), m_rows.end());
+    m_rows.clear();
+    if (m_unlogged.empty())
+        return;
+    const bool full = m_unlogged.size() > MAX_UNLOGGED_ROWS;
+    if (!StoreUnlogged(wait || !waiting || full) && full)
+        m_unlogged.erase(m_unlogged.begin(), m_unlogged.end() - MAX_UNLOGGED_ROWS);
+}
+
+bool CConnectionEvents::StoreUnlogged(bool wait)
+{
+    const BOOL stored = wait ? m_logs->AddLogsOfPass(m_unlogged)
+                             : m_logs->WithoutWait([&] { return m_logs->AddLogsOfPass(m_unlogged); });
+    if (stored)
+        m_unlogged.clear();
+    return stored != FALSE;
+}
+
+void CConnectionEvents::LogWaitingRows()
+{
+    if (!m_unlogged.empty())
+        StoreUnlogged(false);
+}
+
+void CConnectionEvents::EndLogging()
+{
+    LogRows(true);
 }
 
 // State, then Decided, then Socket: a provider claims a record whose Socket

@@ -89,6 +89,9 @@ bool FilterAdmits(int filter, BYTE protocol);
 class CConnectionEvents
 {
 public:
+    // How many rows a held log file may keep waiting in memory.
+    enum : size_t { MAX_UNLOGGED_ROWS = 10000 };
+
     CConnectionEvents(const ConnectionSources &sources, IConnectionView &view);
     CConnectionEvents(const CConnectionEvents &) = delete;
     CConnectionEvents &operator=(const CConnectionEvents &) = delete;
@@ -123,6 +126,14 @@ public:
     // connections gathered since then in one transaction, frees their
     // records and reports them inactive. Called when no further event waits.
     void EndBurst();
+    // Stores the rows a held log file refused before, waiting the store's
+    // retry budget; at the end of the page.
+    void EndLogging();
+    // Tries once, without waiting, to store the rows a held log file
+    // refused, so that they reach it although no connection ends; for a
+    // timer.
+    void LogWaitingRows();
+    size_t UnloggedRows() const { return m_unlogged.size(); }
     size_t WaitingRecords() const { return m_closing.size(); }
 
     // The number of connections being counted.
@@ -163,6 +174,9 @@ private:
     bool BurstHasAnEnd() const;
     void PostTraffic();
     void LogAndFreeClosing();
+    void LogRows(bool wait);
+    // Stores what waits, in one attempt unless told to wait; true when stored.
+    bool StoreUnlogged(bool wait);
     void ReportActive(LONG ruleId, bool active);
     static void Free(SessionRecord &shared);
 
@@ -176,6 +190,8 @@ private:
     std::vector<Counter> m_counters;
     std::vector<Closing> m_closing;
     std::vector<LogRecord> m_rows;
+    // Rows of earlier passes that the log file refused, oldest first.
+    std::vector<LogRecord> m_unlogged;
     ULONGLONG m_receivedInBurst;
     ULONGLONG m_sentInBurst;
     std::map<LONG, bool> m_reportedInBurst; // rule ID: active

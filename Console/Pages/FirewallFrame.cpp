@@ -44,6 +44,7 @@ bool Contains(const RECT &outer, const RECT &inner)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFirewallFrame, CConsolePage)
+    ON_WM_SHOWWINDOW()
     ON_WM_PAINT()
     ON_WM_SIZE()
     ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_FW_INTERNET_SLIDER, OnInternetLevelReleased)
@@ -95,8 +96,10 @@ BOOL CFirewallFrame::OnInitDialog()
     m_trustedGroup.AttachDark(IDC_FW_TRUSTED_GROUP, this);
     m_blockedGroup.AttachDark(IDC_FW_BLOCKED_GROUP, this);
     m_internetGroup.m_bFramed = m_trustedGroup.m_bFramed = m_blockedGroup.m_bFramed = TRUE;
-    SetLevelFromStore(m_internetSlider, "InetLevel");
-    SetLevelFromStore(m_trustedSlider, "TnetLevel");
+    m_internetSlider.ShowUnread(0);
+    m_trustedSlider.ShowUnread(0);
+    if (SetLevelFromStore(m_internetSlider, "InetLevel"))
+        SetLevelFromStore(m_trustedSlider, "TnetLevel");
     const CString head = m_texts.GetText("LIST_HEAD");
     for (CGridList *grid : {&m_trustedGrid, &m_blockedGrid}) {
         grid->m_textColor = RGB(0, 0, 0);
@@ -134,9 +137,35 @@ void CFirewallFrame::LoadTexts()
 
 // --- security levels -------------------------------------------------------
 
-void CFirewallFrame::SetLevelFromStore(CLevelSlider &slider, LPCTSTR key)
+// A level the store refused shows greyed at Low and takes no edit until
+// a read gives it; it is read again when the page is shown.
+BOOL CFirewallFrame::SetLevelFromStore(CLevelSlider &slider, LPCTSTR key)
 {
-    slider.ShowStored(static_cast<BYTE>(atoi(GetConsoleApp()->Publisher().ZoneStore().GetConfig(key))));
+    if (slider.IsRead())
+        return TRUE;
+    CString level;
+    if (!GetConsoleApp()->Publisher().ZoneStore().GetConfig(key, level)) {
+        slider.ShowUnread(0);
+        return FALSE;
+    }
+    slider.ShowStored(static_cast<BYTE>(atoi(level)));
+    return TRUE;
+}
+
+BOOL CFirewallFrame::ReadLevels()
+{
+    const BOOL read = SetLevelFromStore(m_internetSlider, "InetLevel") &&
+                      SetLevelFromStore(m_trustedSlider, "TnetLevel");
+    ShowLevelTexts();
+    Invalidate(FALSE);
+    return read;
+}
+
+void CFirewallFrame::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CConsolePage::OnShowWindow(bShow, nStatus);
+    if (bShow && !(m_internetSlider.IsRead() && m_trustedSlider.IsRead()))
+        ReadLevels();
 }
 
 CString CFirewallFrame::LevelText(LPCTSTR prefix, BYTE level) const
@@ -145,10 +174,15 @@ CString CFirewallFrame::LevelText(LPCTSTR prefix, BYTE level) const
     return m_texts.GetText(CString(prefix) + suffix);
 }
 
+// A level not read says so in the shared words rather than name the
+// level its greyed thumb stands at.
 void CFirewallFrame::ShowLevelTexts()
 {
-    m_internetText.SetWindowText(LevelText("LEV_INTERNET_", m_internetSlider.Level()));
-    m_trustedText.SetWindowText(LevelText("LEV_TRUSTED_", m_trustedSlider.Level()));
+    const CString notRead = m_texts.GetText("ERR_NotRead", "APP");
+    m_internetText.SetWindowText(m_internetSlider.IsRead() ? LevelText("LEV_INTERNET_", m_internetSlider.Level())
+                                                           : notRead);
+    m_trustedText.SetWindowText(m_trustedSlider.IsRead() ? LevelText("LEV_TRUSTED_", m_trustedSlider.Level())
+                                                         : notRead);
 }
 
 void CFirewallFrame::StoreLevel(CLevelSlider &slider, BOOL internet)

@@ -37,6 +37,7 @@ public:
     static void ZoneRowTexts(const ZoneRecord &zone, const CLanguageText &texts, CString out[3]);
 
 protected:
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnInternetLevelReleased(NMHDR *pNotify, LRESULT *pResult);
@@ -69,7 +70,11 @@ private:
     // Trusted view is shown.
     BOOL CommandsOnBlockedList() const { return m_view != VIEW_TRUSTED; }
     CGridList &GridOf(BOOL blocked) { return blocked ? m_blockedGrid : m_trustedGrid; }
-    void SetLevelFromStore(CLevelSlider &slider, LPCTSTR key);
+    // FALSE when the store refused the read (the slider shows it).
+    BOOL SetLevelFromStore(CLevelSlider &slider, LPCTSTR key);
+    // Reads the levels not read yet and shows their texts; FALSE when the
+    // store refused one.
+    BOOL ReadLevels();
     CString LevelText(LPCTSTR prefix, BYTE level) const;
     void ShowLevelTexts();
     // A level the store refused puts its slider back, and a box says so.

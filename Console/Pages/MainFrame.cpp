@@ -125,6 +125,10 @@ void CMainFrame::OnTimer(UINT nIDEvent)
 {
     if (nIDEvent == TRAY_RETRY_TIMER)
         AddTrayIcon();
+    else if (nIDEvent == EXIT_RETRY_TIMER)
+        OnExit();
+    else if (nIDEvent == PASSWORD_TIMER)
+        LookForPassword();
     else
         CSkinDialog::OnTimer(nIDEvent);
 }
@@ -148,12 +152,16 @@ void CMainFrame::ReadVersionLine()
 
 // The splash window shows the main window when it goes only after the
 // console's first three starts; then this start is counted.
+// A count the store refused is not counted on from 0 over the one stored.
 void CMainFrame::MarkStart()
 {
     CDataBase &settings = ConsoleSettings();
-    const UINT starts = ParseStartCount(settings.GetString("StartCount", kOptions));
+    CString count;
+    const BOOL read = settings.GetString("StartCount", kOptions, count);
+    const UINT starts = ParseStartCount(count);
     CSplashWindow::ShowSplash(this, starts > 2);
-    settings.SetUInt("StartCount", starts + 1, kOptions);
+    if (read)
+        settings.SetUInt("StartCount", starts + 1, kOptions);
 }
 
 BOOL CMainFrame::CreatePages()
@@ -216,7 +224,25 @@ BOOL CMainFrame::OnInitDialog()
     // computer unfiltered behind a switch that shows it locked.
     const bool locked = app->Publisher().ZoneStore().GetWorkMode() == WORK_MODE_LOCKED;
     EnterWorkMode(locked ? WORK_MODE_LOCKED : WORK_MODE_NORMAL);
+    LookForPassword();
     return TRUE;
+}
+
+// A start whose read of the password was refused runs logged off, as one
+// may be set. The password is asked for again each second, in one attempt
+// that never waits on a held file, until the store gives it; a console
+// found to have none is then logged on, whatever page is shown.
+void CMainFrame::LookForPassword()
+{
+    CDataBase &settings = ConsoleSettings();
+    CString password;
+    if (!settings.KnownString("WP", "UI_Config", password) &&
+        !settings.WithoutWait([&] { return settings.GetPassword(password); })) {
+        SetTimer(PASSWORD_TIMER, PASSWORD_RETRY_MS, NULL);
+        return;
+    }
+    KillTimer(PASSWORD_TIMER);
+    m_systemPage.ReviewLogOn();
 }
 
 void CMainFrame::LoadSkin()
@@ -287,11 +313,15 @@ LRESULT CMainFrame::OnGetMinMaxInfo(WPARAM, LPARAM lParam)
 }
 
 // Where the window was at the last exit; a stored place that cannot be read,
-// or that has no width or height, gives the smallest size, centred.
+// or that has no width or height, gives the smallest size, centred. A place
+// the store refused to give is not stored over at the exit.
 void CMainFrame::PlaceWindow()
 {
+    CDataBase &settings = ConsoleSettings();
+    CString text;
+    m_bPlaceRead = settings.GetString("MainFramPos", "UI_Config", text);
     RECT stored = {};
-    if (ConsoleSettings().GetMainFramPos(stored) && stored.right > stored.left &&
+    if (m_bPlaceRead && settings.GetMainFramPos(stored) && stored.right > stored.left &&
         stored.bottom > stored.top) {
         // A stored place keeps its corner; a size below the smallest the
         // user can drag to (the shipped default is one) would cut off the
@@ -433,18 +463,23 @@ bool CMainFrame::PasswordGivenForExit()
 // A question on screen belongs to a window that goes with this one: every
 // modal loop is ended as Cancel first, and the exit comes back once they
 // have all returned, so that no question is taken as answered and no
-// handler runs on after its window is gone.
+// handler runs on after its window is gone. It comes back on a timer, not
+// as a posted message: a loop the system runs inside one of them (a box
+// moved or a menu held by the mouse) takes posted messages before any
+// input, so an exit posted again at once would keep it from ever seeing
+// the button go up.
 void CMainFrame::OnExit()
 {
     if (AfxInModalLoop()) {
         AfxEndModalLoops();
-        PostMessage(WM_CONSOLE_EXIT);
+        SetTimer(EXIT_RETRY_TIMER, EXIT_RETRY_MS, NULL);
         return;
     }
+    KillTimer(EXIT_RETRY_TIMER);
     m_bExiting = TRUE;
     KillTimer(TRAY_RETRY_TIMER);
     m_trayIcon.HideIcon();
-    if (!IsIconic() && !IsZoomed()) {
+    if (m_bPlaceRead && !IsIconic() && !IsZoomed()) {
         CRect place;
         GetWindowRect(&place);
         ConsoleSettings().SetMainFramPos(place);

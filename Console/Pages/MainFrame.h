@@ -54,6 +54,12 @@ public:
     enum {
         TRAY_RETRY_TIMER = 3,
         TRAY_RETRY_MS = 5000,
+        // How often an exit that waits for modal loops to end looks again.
+        EXIT_RETRY_TIMER = 4,
+        EXIT_RETRY_MS = 50,
+        // How often a password the store refused at the start is asked for.
+        PASSWORD_TIMER = 5,
+        PASSWORD_RETRY_MS = 1000,
     };
     // The current help topic of the page with that tab id; empty for others.
     CString PageHelpTopic(UINT tabId);
@@ -116,6 +122,7 @@ private:
     void AddTrayIcon();
     void ReadVersionLine();
     void MarkStart();
+    void LookForPassword();
     BOOL CreatePages();
     void LoadSkin();
     void PlaceWindow();
@@ -139,6 +146,8 @@ private:
     BOOL m_bExiting = FALSE;
     // The tray's Exit is asking for the password.
     bool m_askingExitPassword = false;
+    // Whether the store gave the window's place at start.
+    BOOL m_bPlaceRead = FALSE;
     // The open tips window; NULL while there is none.
     CTipsDialog *m_pTips = NULL;
     CTrayIcon m_trayIcon;

@@ -16,6 +16,10 @@
 namespace {
 
 const char kOptions[] = "Options";
+const char kWindowAlertKey[] = "EnableWndAlert";
+const char kSoundAlertKey[] = "EnableSoundAlert";
+const char kReceivedScaleKey[] = "InMaxUint";
+const char kSentScaleKey[] = "OutMaxUint";
 
 // The curves: received bytes green, sent bytes red.
 const COLORREF kReceivedCurve = 0x74F574;
@@ -62,7 +66,9 @@ END_MESSAGE_MAP()
 
 CMonitorFrame::CMonitorFrame(CWnd *pParent, const ConnectionSources &sources)
     : CConsolePage(IDD_MONITOR_PAGE, pParent, "SubTitle_Left_Monitor.bmp"),
-      m_connections(m_tree, m_images, ::GetModuleHandleA(NULL)), m_events(sources, *this)
+      m_connections(m_tree, m_images, ::GetModuleHandleA(NULL)), m_events(sources, *this),
+      m_scales{{&m_receivedGraph, kReceivedScaleKey, FALSE, CFluxGraph::DEFAULT_SCALE},
+               {&m_sentGraph, kSentScaleKey, FALSE, CFluxGraph::DEFAULT_SCALE}}
 {
 }
 
@@ -118,8 +124,14 @@ BOOL CMonitorFrame::OnInitDialog()
     m_connections.SetUpImages();
     m_filterCombo.SetCurSel(FILTER_ALL);
     m_events.SetPeers({m_hWnd, m_programPage, m_logPage});
-    StartGraph(m_receivedGraph, kReceivedCurve, 0, "InMaxUint");
-    StartGraph(m_sentGraph, kSentCurve, 1, "OutMaxUint");
+    if (ReadScale(m_scales[0]))
+        ReadScale(m_scales[1]);
+    StartGraph(m_receivedGraph, kReceivedCurve, 0);
+    StartGraph(m_sentGraph, kSentCurve, 1);
+    // The alert switches, for every refusal from now on.
+    CString known;
+    if (m_settings && m_settings->ReadOnce(kWindowAlertKey, kOptions, known))
+        m_settings->ReadOnce(kSoundAlertKey, kOptions, known);
     OnFluxTab();
     SetTimer(PRUNE_TIMER, PRUNE_PERIOD_MS);
     return TRUE;
@@ -151,13 +163,36 @@ void CMonitorFrame::SetTexts()
     m_connections.SetFormats(m_texts.GetText("INF_Listen"), m_texts.GetText("INF_Connect"));
 }
 
-void CMonitorFrame::StartGraph(CFluxGraph &graph, COLORREF curve, WPARAM which, LPCTSTR scaleKey)
+void CMonitorFrame::StartGraph(CFluxGraph &graph, COLORREF curve, WPARAM which)
 {
     graph.m_crCurve = curve;
     graph.m_nNotifyMessage = WM_FLUX_SAMPLE;
     graph.m_nNotifyValue = which;
-    graph.m_nScale = StoredScale(m_settings ? m_settings->GetString(scaleKey, kOptions) : CString());
     graph.Start();
+}
+
+// A scale the store refused keeps the graph's default, is read again when
+// the page is shown, and is stored at the end only when the user chose
+// another scale meanwhile: the default is never stored as the user's.
+BOOL CMonitorFrame::ReadScale(StoredScaleSlot &slot)
+{
+    if (slot.Read || !m_settings)
+        return TRUE;
+    CString text;
+    if (!m_settings->GetString(slot.Key, kOptions, text))
+        return FALSE;
+    slot.Read = TRUE;
+    // A scale the user chose before the read stands.
+    if (slot.Graph->m_nScale == slot.Shown)
+        slot.Graph->SetScale(StoredScale(text));
+    slot.Shown = slot.Graph->m_nScale;
+    return TRUE;
+}
+
+void CMonitorFrame::StoreScale(const StoredScaleSlot &slot)
+{
+    if (m_settings && (slot.Read || slot.Graph->m_nScale != slot.Shown))
+        m_settings->SetUInt(slot.Key, static_cast<UINT>(slot.Graph->m_nScale), kOptions);
 }
 
 int CMonitorFrame::StoredScale(const CString &text)
@@ -404,16 +439,26 @@ void CMonitorFrame::RemoveConnection(const SessionRecord &record)
     m_connections.RemoveConnection(record);
 }
 
-// Both options are read at every alert, so a change on the options page
-// takes effect at once.
+// Both options are taken from what the store last read or wrote, never
+// from the file: a refusal comes with every connection a blocked program
+// retries, and a file held by another program would hold the window for
+// the store's whole retry budget at each. A change on the options page
+// goes through the store and so takes effect at once. An option whose
+// read was refused counts as its shipped value, on.
 void CMonitorFrame::RaiseAlert(const SessionRecord &record)
 {
     RefusalOptions options = {false, false};
     if (m_settings) {
-        options.Window = ReadsAsOn(m_settings->GetString("EnableWndAlert", kOptions));
-        options.Sound = ReadsAsOn(m_settings->GetString("EnableSoundAlert", kOptions));
+        options.Window = KnownSwitch(kWindowAlertKey);
+        options.Sound = KnownSwitch(kSoundAlertKey);
     }
     m_refusals.Announce(this, record, SkinFolder(), options);
+}
+
+bool CMonitorFrame::KnownSwitch(LPCTSTR key) const
+{
+    CString text;
+    return !m_settings->KnownString(key, kOptions, text) || ReadsAsOn(text);
 }
 
 // --- events, the pause and the end -----------------------------------------------
@@ -431,6 +476,8 @@ void CMonitorFrame::OnShowWindow(BOOL bShow, UINT nStatus)
     if (bShow) {
         if (m_pauseTimer)
             StopPause();
+        if (ReadScale(m_scales[0]))
+            ReadScale(m_scales[1]);
     } else if (!m_pauseTimer) {
         m_events.SetTreeFollows(false);
         m_pauseTimer = SetTimer(PAUSE_TIMER, PAUSE_DELAY_MS);
@@ -448,8 +495,10 @@ void CMonitorFrame::OnTimer(UINT nIDEvent)
 {
     if (nIDEvent == PAUSE_TIMER)
         StopPause();
-    else if (nIDEvent == PRUNE_TIMER)
+    else if (nIDEvent == PRUNE_TIMER) {
         m_connections.RemoveEndedProcesses();
+        m_events.LogWaitingRows();
+    }
 }
 
 void CMonitorFrame::OnDestroy()
@@ -457,11 +506,10 @@ void CMonitorFrame::OnDestroy()
     // Finished connections whose burst has not ended yet are still logged:
     // their records would otherwise stay taken and unlogged.
     m_events.EndBurst();
+    m_events.EndLogging();
     m_receivedGraph.Stop();
     m_sentGraph.Stop();
-    if (m_settings) {
-        m_settings->SetInMaxUint(static_cast<UINT>(m_receivedGraph.m_nScale));
-        m_settings->SetOutMaxUint(static_cast<UINT>(m_sentGraph.m_nScale));
-    }
+    StoreScale(m_scales[0]);
+    StoreScale(m_scales[1]);
     CConsolePage::OnDestroy();
 }

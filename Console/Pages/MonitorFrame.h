@@ -102,7 +102,19 @@ private:
 
     void LoadSkin();
     void SetTexts();
-    void StartGraph(CFluxGraph &graph, COLORREF curve, WPARAM which, LPCTSTR scaleKey);
+    // A graph's scale and what the store gave of it.
+    struct StoredScaleSlot {
+        CFluxGraph *Graph;
+        LPCTSTR Key;
+        BOOL Read;
+        int Shown; // the scale set from the store, or the default
+    };
+    void StartGraph(CFluxGraph &graph, COLORREF curve, WPARAM which);
+    // FALSE when the store refused the read.
+    BOOL ReadScale(StoredScaleSlot &slot);
+    void StoreScale(const StoredScaleSlot &slot);
+    // An alert switch as the store last read or wrote it; on when unread.
+    bool KnownSwitch(LPCTSTR key) const;
     void LayOutTraffic(int W, int H);
     void LayOutConnections(int W, int H);
     void ShowScaleMenu(CFluxGraph &graph);
@@ -148,4 +160,5 @@ private:
     CConnectionTree m_connections;
     CConnectionEvents m_events;
     CRefusalAnnouncer m_refusals;
+    StoredScaleSlot m_scales[2];
 };

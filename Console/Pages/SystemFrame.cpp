@@ -22,6 +22,8 @@ const char kAutoStartKey[] = "EnableAutoStart";
 const char kAutoUpdateKey[] = "EnableAutoUpdate";
 const char kSoundAlertKey[] = "EnableSoundAlert";
 const char kWindowAlertKey[] = "EnableWndAlert";
+// Every switch ships on.
+const int kShippedMark = 1;
 
 // The updater of the program folder by its quoted full path, and the one
 // blank of its empty argument: no other Update.exe is ever searched for.
@@ -47,6 +49,7 @@ bool RunValueAbsent()
 
 BEGIN_MESSAGE_MAP(CSystemFrame, CConsolePage)
     ON_WM_SIZE()
+    ON_WM_SHOWWINDOW()
     ON_MESSAGE(WM_DEFERRED_LAYOUT, OnDeferredLayout)
     ON_STN_CLICKED(IDC_SYS_AUTO_START, OnAutoStart)
     ON_STN_CLICKED(IDC_SYS_AUTO_UPDATE, OnAutoUpdate)
@@ -88,10 +91,21 @@ BOOL CSystemFrame::OnInitDialog()
     m_generalGroup.m_bFramed = m_passwordGroup.m_bFramed = TRUE;
     m_updateGroup.m_bFramed = m_alarmGroup.m_bFramed = TRUE;
     LoadTexts();
-    LoadMarks();
-    ReviewLogOnButton();
-    ShowLogOnRow();
+    for (CSkinCheckBox *box : {&m_autoStart, &m_windowAlarm, &m_soundAlarm, &m_autoUpdate}) {
+        box->m_nMode = 0;
+        box->ShowUnread(kShippedMark);
+    }
+    ReadMarks();
+    ReviewLogOn();
     return TRUE;
+}
+
+// What the store refused before is asked for again as the user comes to it.
+void CSystemFrame::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CConsolePage::OnShowWindow(bShow, nStatus);
+    if (bShow && ReadMarks())
+        ReviewLogOn();
 }
 
 void CSystemFrame::LoadSkin()
@@ -115,8 +129,11 @@ void CSystemFrame::LoadTexts()
     m_autoStart.SetWindowText(m_texts.GetText("LB_AutoStart"));
 }
 
-// Every box toggles; a stored text that is no number shows no mark.
-void CSystemFrame::LoadMarks()
+// Every box toggles; a stored text that is no number shows no mark. A box
+// whose read the store refused shows the shipped mark, greyed, and is read
+// again when the page is shown; once one read is refused the others wait
+// for that too, so that a held file costs one retry budget, not four.
+BOOL CSystemFrame::ReadMarks()
 {
     CDataBase &settings = ConsoleSettings();
     const struct {
@@ -126,15 +143,36 @@ void CSystemFrame::LoadMarks()
                  {&m_windowAlarm, kWindowAlertKey},
                  {&m_soundAlarm, kSoundAlertKey},
                  {&m_autoUpdate, kAutoUpdateKey}};
+    BOOL refused = FALSE;
     for (const auto &mark : marks) {
-        mark.box->m_nMode = 0;
-        mark.box->ShowStored(atoi(settings.GetString(mark.key, kOptions)) != 0);
+        if (mark.box->IsRead())
+            continue;
+        CString text;
+        if (!refused && settings.GetString(mark.key, kOptions, text)) {
+            mark.box->ShowStored(atoi(text) != 0);
+        } else {
+            refused = TRUE;
+            mark.box->ShowUnread(kShippedMark);
+        }
     }
+    return !refused;
 }
 
-void CSystemFrame::ReviewLogOnButton()
+// Usable whenever a password may be stored, also while the store does not
+// give it; a console found to have none is logged on, never left logged
+// off with no way back. Every change of the password goes through the
+// store, so what it knows stands until then.
+void CSystemFrame::ReviewLogOn()
 {
-    m_logOnOff.EnableButton(!ConsoleSettings().GetPassword().IsEmpty());
+    CString password;
+    const BOOL known = ConsoleSettings().ReadOnce("WP", "UI_Config", password);
+    const BOOL none = known && password.IsEmpty();
+    m_logOnOff.EnableButton(!none);
+    if (none && !LoggedOn) {
+        LoggedOn = 1;
+        RepaintStatusPicture();
+    }
+    ShowLogOnRow();
 }
 
 void CSystemFrame::ShowLogOnRow()
@@ -217,18 +255,28 @@ void CSystemFrame::OnSetPassword()
     dialog.DoModal();
     // The console may have ended while the dialog was open, and the page with it.
     if (GetSafeHwnd())
-        ReviewLogOnButton();
+        ReviewLogOn();
 }
 
+// A console found to have no password logs on without a question; one
+// whose password the store does not give says so and stays as it is.
 void CSystemFrame::OnLogOnOff()
 {
     if (LoggedOn) {
         LoggedOn = 0;
     } else {
-        CLogonDialog logon(ConsoleSettings(), *GetConsoleApp()->GetLanguagePath());
-        if (logon.DoModal() != IDOK)
+        CString password;
+        if (!ConsoleSettings().GetPassword(password)) {
+            TellReadRefused(m_hWnd, m_texts);
             return;
+        }
+        if (!password.IsEmpty()) {
+            CLogonDialog logon(ConsoleSettings(), *GetConsoleApp()->GetLanguagePath());
+            if (logon.DoModal() != IDOK || !GetSafeHwnd())
+                return;
+        }
         LoggedOn = 1;
+        m_logOnOff.EnableButton(!password.IsEmpty());
     }
     RepaintStatusPicture();
     ShowLogOnRow();

@@ -21,9 +21,13 @@ public:
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange *pDX) override;
+    // The log on/off button is usable while a password is stored or may
+    // be; a console without one is logged on.
+    void ReviewLogOn();
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     afx_msg LRESULT OnDeferredLayout(WPARAM wParam, LPARAM lParam);
     afx_msg void OnAutoStart();
     afx_msg void OnAutoUpdate();
@@ -37,9 +41,8 @@ protected:
 private:
     void LoadSkin();
     void LoadTexts();
-    void LoadMarks();
-    // The log on/off button is usable only while a password is stored.
-    void ReviewLogOnButton();
+    // Reads the marks not read yet; FALSE when the store refused one.
+    BOOL ReadMarks();
     // Row 1 while logged on, row 0 while logged off.
     void ShowLogOnRow();
     // The logged-on picture of the main window follows the new state.

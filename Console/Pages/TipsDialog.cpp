@@ -11,7 +11,15 @@
 
 #include <cstdlib>
 
+namespace {
+
+// The show-at-start box ships on.
+const int kShippedShowAtStart = 1;
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CTipsDialog, CSkinDialog)
+    ON_WM_SHOWWINDOW()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
     ON_MESSAGE(WM_DEFERRED_LAYOUT, OnDeferredLayout)
@@ -61,7 +69,9 @@ BOOL CTipsDialog::OnInitDialog()
     LoadTips();
     PostMessage(WM_DEFERRED_LAYOUT, 0, 0);
     m_showAtStart.m_nMode = 0;
-    m_showAtStart.ShowStored(atoi(m_settings.GetString("EnableShowTips", "Options")) != 0);
+    m_showAtStart.ShowUnread(kShippedShowAtStart);
+    ReadStored();
+    m_firstShowDue = TRUE;
 
     CWnd *pParent = m_pParentWnd;
     if (pParent && pParent->IsWindowVisible()) {
@@ -119,11 +129,44 @@ void CTipsDialog::LoadTips()
         key.Format("Tips_%d", i);
         m_tips.Add(m_texts.GetText(key));
     }
-    // Unsigned: a stored "-1" is far past the end and starts again at 0.
-    m_nextIndex = static_cast<UINT>(atoi(m_settings.GetString("TipIndex", "Options")));
-    if (m_nextIndex >= static_cast<UINT>(m_tips.GetSize()))
-        m_nextIndex = 0;
+    m_nextIndex = 0;
     ShowNextTip();
+}
+
+// What the store refused is read again when the window is shown again,
+// and never written back meanwhile: the mark shows greyed and the index
+// stays unstored. A refusal ends the pass, so a held file costs one retry
+// budget.
+void CTipsDialog::ReadStored()
+{
+    CString text;
+    if (!m_indexRead) {
+        if (!m_settings.GetString("TipIndex", "Options", text))
+            return;
+        m_indexRead = TRUE;
+        // Unsigned: a stored "-1" is far past the end and starts again at 0.
+        // A tip the user has moved on to meanwhile stays.
+        if (m_nextIndex <= 1) {
+            m_nextIndex = static_cast<UINT>(atoi(text));
+            if (m_nextIndex >= static_cast<UINT>(m_tips.GetSize()))
+                m_nextIndex = 0;
+            ShowNextTip();
+        }
+    }
+    if (!m_showAtStart.IsRead() && m_settings.GetString("EnableShowTips", "Options", text))
+        m_showAtStart.ShowStored(atoi(text) != 0);
+}
+
+void CTipsDialog::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CSkinDialog::OnShowWindow(bShow, nStatus);
+    if (!bShow || !m_showAtStart.GetSafeHwnd())
+        return;
+    // The set-up has just read.
+    if (m_firstShowDue)
+        m_firstShowDue = FALSE;
+    else
+        ReadStored();
 }
 
 void CTipsDialog::ShowNextTip()
@@ -161,7 +204,8 @@ void CTipsDialog::OnShowAtStart()
 
 void CTipsDialog::OnCancel()
 {
-    m_settings.SetTipIndex(m_nextIndex);
+    if (m_indexRead)
+        m_settings.SetTipIndex(m_nextIndex);
     CSkinDialog::OnCancel();
     if (m_pParentWnd)
         m_pParentWnd->SendMessage(WM_TIPS_CLOSED, 0, 0);

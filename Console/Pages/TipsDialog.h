@@ -43,6 +43,7 @@ protected:
     void DoDataExchange(CDataExchange *pDX) override;
     void PostNcDestroy() override;
 
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC *pDC);
     afx_msg LRESULT OnDeferredLayout(WPARAM wParam, LPARAM lParam);
@@ -55,6 +56,8 @@ private:
     void LoadTips();
     // Shows the tip at the next index and moves the index on.
     void ShowNextTip();
+    // Reads the index and the mark the store has not given yet.
+    void ReadStored();
 
     CDataBase &m_settings;
     CString m_languageFile;
@@ -62,6 +65,9 @@ private:
     CLanguageText m_texts;
     CStringArray m_tips;
     UINT m_nextIndex = 0;
+    // Whether the store gave the next index; unread, it is not stored.
+    BOOL m_indexRead = FALSE;
+    BOOL m_firstShowDue = FALSE;
     CSkinLabel m_title;
     CSkinCheckBox m_showAtStart;
     CSkinLabel m_tipText;

@@ -27,6 +27,7 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -215,6 +216,128 @@ TEST_F(ExitDuringQuestion, AnExitWhileTheDeleteQuestionIsOnScreenDeletesNothing)
         EndMainWindow();
         ASSERT_TRUE(TheConsole().Publisher().RuleStore().DeleteRule(id));
     }
+}
+
+// The person's hand on the mouse while a box is on screen: it takes the
+// box by its caption and holds it in the system's move loop, and the
+// updater asks the console to exit meanwhile. The hand lets go a while
+// later and watches the console go.
+class CHandOnTheBox
+{
+public:
+    static const DWORD kHeldMs = 1500;
+    static const DWORD kWaitMs = 5000;
+
+    CHandOnTheBox(HWND main, HWND box) : m_main(main), m_box(box)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CHandOnTheBox() { Join(); }
+    void Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    bool Moving() const { return m_moving; }
+    bool AliveWhileHeld() const { return m_aliveWhileHeld; }
+    // Milliseconds from the button's going up to the main window's end;
+    // -1 when it did not end within the wait.
+    long GoneAfterRelease() const { return m_goneAfter; }
+
+private:
+    bool InMoveLoop() const
+    {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(m_box, NULL), &info) &&
+               (info.flags & GUI_INMOVESIZE) != 0;
+    }
+
+    void Run()
+    {
+        RECT box = {};
+        ::GetWindowRect(m_box, &box);
+        // The caption band that Wine draws over the box's client area.
+        POINT at = {(box.left + box.right) / 2, box.top + ::GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
+        PressMouseAt(at);
+        for (int step = 0; step < 40 && !InMoveLoop(); ++step) {
+            at.x += 3;
+            at.y += 2;
+            MovePointerTo(at);
+            ::Sleep(50);
+        }
+        m_moving = InMoveLoop();
+        // The updater's request, sent as the updater sends it.
+        ::SendMessageTimeoutA(m_main, WM_CONSOLE_EXIT, 0, 0, SMTO_NORMAL, kWaitMs, NULL);
+        const DWORD held = ::GetTickCount();
+        while (::GetTickCount() - held < kHeldMs) {
+            at.x += 1;
+            MovePointerTo(at);
+            ::Sleep(50);
+        }
+        m_aliveWhileHeld = ::IsWindow(m_main) != FALSE;
+        SaveScreen(CaptureScreen(), TestScreenName("box-held-in-a-move"));
+        ReleaseMouseAt(at);
+        const DWORD released = ::GetTickCount();
+        while (::IsWindow(m_main) && ::GetTickCount() - released < kWaitMs)
+            ::Sleep(10);
+        if (!::IsWindow(m_main)) {
+            m_goneAfter = static_cast<long>(::GetTickCount() - released);
+            return;
+        }
+        // A move loop that never saw the button go up is let go, so that
+        // the test ends.
+        ::SendMessageTimeoutA(m_box, WM_CANCELMODE, 0, 0, SMTO_NORMAL, kWaitMs, NULL);
+    }
+
+    HWND m_main;
+    HWND m_box;
+    std::thread m_thread;
+    std::atomic<bool> m_moving{false};
+    std::atomic<bool> m_aliveWhileHeld{false};
+    std::atomic<long> m_goneAfter{-1};
+};
+
+// The updater's exit comes while the mouse holds the delete question's box
+// in a move: the exit waits for the move to end without taking its input,
+// and once the button goes up the box ends as Cancel, the rule stays and
+// the console ends soon after, through its exit steps (the place of
+// the window is stored, the message loop ends).
+TEST_F(ExitDuringQuestion, AnExitWhileTheMouseHoldsTheQuestionsBoxInAMoveEndsTheConsoleOnceTheButtonGoesUp)
+{
+    const DWORD id = StoreRule("C:\\Apps\\held.exe");
+    ASSERT_TRUE(ShowProgramPage(1));
+    HWND main = Main();
+    RECT place = {};
+    ::GetWindowRect(main, &place);
+    ASSERT_TRUE(ConsoleSettings().SetString("MainFramPos", "1,2,3,4", "UI_Config"));
+    std::unique_ptr<CHandOnTheBox> hand;
+    CBoxStep question("delete-question", [&](HWND box) { hand.reset(new CHandOnTheBox(main, box)); });
+    {
+        CMenuKeys menu({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, "");
+        RECT name = {};
+        ListView_GetSubItemRect(Grid(), 0, 1, LVIR_BOUNDS, &name);
+        ClickControlAt(Grid(), POINT{name.left + 30, name.top + 7}, MouseButton::Right);
+        ASSERT_TRUE(PumpUntil([&] { return question.Met(); }, 10000));
+    }
+    ExpectExited(main);
+    ASSERT_TRUE(hand);
+    hand->Join();
+    EXPECT_TRUE(hand->Moving()) << "the box was held in the system's move loop";
+    EXPECT_TRUE(hand->AliveWhileHeld()) << "the exit waits for the loops to end";
+    // The hand waits kWaitMs for the end: well inside the updater's 10 s,
+    // and generous for a loaded machine; a console whose exit starves the
+    // move loop never ends at all.
+    EXPECT_GE(hand->GoneAfterRelease(), 0) << "the console did not end within " << unsigned(CHandOnTheBox::kWaitMs)
+                                           << " ms of the button going up";
+    CString stored = ConsoleSettings().GetString("MainFramPos", "UI_Config");
+    CString expected;
+    expected.Format("%d,%d,%d,%d", int(place.left), int(place.top), int(place.right), int(place.bottom));
+    EXPECT_EQ(expected, stored) << "the exit steps stored the window's place";
+    EXPECT_TRUE(RuleStored(id)) << "an exit is no Yes";
+    EndMainWindow();
+    ASSERT_TRUE(TheConsole().Publisher().RuleStore().DeleteRule(id));
 }
 
 // The connection-query pop-up of a program without a rule, on the main

@@ -24,6 +24,7 @@
 #include <GuiPump.h>
 #include <HostDialog.h>
 #include <LockedDatabase.h>
+#include <RetryingDatabase.h>
 #include <MenuKeys.h>
 #include <RealInput.h>
 #include <TestScreens.h>
@@ -741,6 +742,40 @@ TEST_F(FirewallPageLocked, AChangeSavedAfterARefusalLandsInItsEntrysRow)
     EXPECT_EQ(std::string(stored.Name), "b-second renamed");
     ExpectRowsAsStored(grid);
     SaveTestScreen(m_host.Handle(), "change-saved-after-refusal");
+}
+
+// Levels the store refused at the page's making show greyed and take no
+// edit; the page reads them when it is shown again with the file free.
+TEST_F(FirewallPageLocked, LevelsRefusedAtTheMakingShowAsNotReadAndAreReadWhenShown)
+{
+    ASSERT_TRUE(Store().SetConfig("InetLevel", "2"));
+    ASSERT_TRUE(Store().SetConfig("TnetLevel", "1"));
+    // Each refused read waits briefly; the store's own budget again after.
+    struct BriefWaits {
+        explicit BriefWaits(CFirewallLib &store) : Store(store) { Store.SetRetry(50, 2); }
+        ~BriefWaits() { Store.SetRetry(CRetryingDatabase::kDefaultDelay, CRetryingDatabase::kDefaultAttempts); }
+        CFirewallLib &Store;
+    } brief(Store());
+    Lock();
+    ShowPage();
+    for (int id : {IDC_FW_INTERNET_SLIDER, IDC_FW_TRUSTED_SLIDER})
+        EXPECT_FALSE(::IsWindowEnabled(Item(id))) << id << " shows as not read";
+    const std::string notRead(TheConsole().Texts().GetText("ERR_NotRead", "APP"));
+    EXPECT_EQ(WindowText(Item(IDC_FW_INTERNET_TEXT)), notRead);
+    EXPECT_EQ(WindowText(Item(IDC_FW_TRUSTED_TEXT)), notRead);
+    SaveTestScreen(m_host.Handle(), "levels-not-read");
+    m_lock.reset();
+    m_page.ShowWindow(SW_HIDE);
+    m_page.ShowWindow(SW_SHOW);
+    PumpFor(200);
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_FW_INTERNET_SLIDER)));
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_FW_TRUSTED_SLIDER)));
+    EXPECT_EQ(0, ::SendMessageA(Item(IDC_FW_INTERNET_SLIDER), TBM_GETPOS, 0, 0));
+    EXPECT_EQ(1, ::SendMessageA(Item(IDC_FW_TRUSTED_SLIDER), TBM_GETPOS, 0, 0));
+    EXPECT_EQ(WindowText(Item(IDC_FW_INTERNET_TEXT)), PageText("LEV_INTERNET_H"));
+    EXPECT_EQ(WindowText(Item(IDC_FW_TRUSTED_TEXT)), PageText("LEV_TRUSTED_M"));
+    EXPECT_TRUE(m_driver.Boxes().empty());
+    SaveTestScreen(m_host.Handle(), "levels-read-when-shown");
 }
 
 // A move of either slider that the locked store refuses puts the thumb back

@@ -14,6 +14,7 @@
 #include <LoggedOn.h>
 #include <MonitorFrame.h>
 #include <ProgramLogs.h>
+#include <RetryingDatabase.h>
 #include <RefusalAlert.h>
 
 #include <FoundationUi.h>
@@ -21,6 +22,7 @@
 #include <DialogDriver.h>
 #include <GuiPump.h>
 #include <HostDialog.h>
+#include <LockedDatabase.h>
 #include <MenuKeys.h>
 #include <MessageSink.h>
 #include <ProgramFolderFixture.h>
@@ -792,6 +794,90 @@ TEST_F(MonitorPage, ABurstOfRefusalsOfOneProgramGivesOneCountedAlertOneSoundAndE
     SaveTestScreen(NULL, "counted-alert");
 }
 
+// While another program holds Config.dat, a program retrying a blocked
+// server makes a burst of refusals: the page announces and frees them all
+// within one retry budget of the store, as the alert switches are known,
+// not read again for each refusal, and it answers at once after.
+TEST_F(MonitorPage, ABurstOfRefusalsWhileConfigDatIsHeldIsHandledWithinOneRetryBudget)
+{
+    ASSERT_TRUE(m_settings.SetString("EnableWndAlert", "1", "Options"));
+    ASSERT_TRUE(m_settings.SetString("EnableSoundAlert", "1", "Options"));
+    OpenPage();
+    g_sounds.clear();
+    const int alerts = AlertCount();
+    const int refusals = 6;
+    for (int index = 0; index < refusals; ++index) {
+        SessionRecord &record = Connection(index, 0x800 + index, PROTO_TCP, DIR_OUTBOUND);
+        record.RemoteIp += index; // peers of their own: alerts of their own
+        record.Verdict = ACTION_DENY;
+        record.ByRule = 1;
+        record.State = SESSION_CLOSED;
+    }
+    CLockedDatabase held(m_folder.File("Config.dat"));
+    ASSERT_TRUE(held.Locked());
+    const DWORD budget = CRetryingDatabase::kDefaultDelay * CRetryingDatabase::kDefaultAttempts;
+    const DWORD start = GetTickCount();
+    for (int index = 0; index < refusals; ++index)
+        m_page->PostMessage(WM_SESSION_UPDATE, SESSION_SOURCE_TABLE, index);
+    EXPECT_TRUE(PumpUntil([&] { return m_tables.Sessions()[refusals - 1].Socket == 0; }, 30 * budget));
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_LT(elapsed, budget) << "ms to handle " << refusals << " refusals";
+    EXPECT_EQ(alerts + int(CRefusalAnnouncer::MAX_STANDING_ALERTS), AlertCount());
+    EXPECT_EQ(1u, g_sounds.size());
+    // The window answers while the file is still held.
+    EXPECT_NE(0, ::SendMessageTimeoutA(m_page->m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 1000, NULL));
+    PumpFor(800);
+    SaveTestScreen(NULL, "alerts-while-held");
+}
+
+// The scales read while Config.dat is held show the default, are read when
+// the page is shown again after the file is free, and the default is never
+// stored over the user's scales at the end; a scale the user chose
+// meanwhile is.
+TEST_F(MonitorPage, ScalesRefusedAtTheStartAreReadWhenShownAndNeverStoredOver)
+{
+    ASSERT_TRUE(m_settings.SetString("InMaxUint", "81920", "Options"));
+    ASSERT_TRUE(m_settings.SetString("OutMaxUint", "1310720", "Options"));
+    // Each refused read waits briefly.
+    m_settings.SetRetry(50, 2);
+    {
+        CLockedDatabase held(m_folder.File("Config.dat"));
+        ASSERT_TRUE(held.Locked());
+        OpenPage();
+        EXPECT_EQ(int(CFluxGraph::DEFAULT_SCALE), m_page->ReceivedGraph().m_nScale);
+        SaveTestScreen(m_host.Handle(), "scales-not-read");
+    }
+    ClosePage();
+    EXPECT_EQ("81920", std::string(m_settings.GetString("InMaxUint", "Options")));
+    EXPECT_EQ("1310720", std::string(m_settings.GetString("OutMaxUint", "Options")));
+
+    {
+        CLockedDatabase held(m_folder.File("Config.dat"));
+        ASSERT_TRUE(held.Locked());
+        OpenPage();
+    }
+    m_page->ShowWindow(SW_HIDE);
+    m_page->ShowWindow(SW_SHOW);
+    PumpFor(200);
+    EXPECT_EQ(81920, m_page->ReceivedGraph().m_nScale);
+    EXPECT_EQ(1310720, m_page->SentGraph().m_nScale);
+    CMenuKeys in = ClickForMenu(IDC_RECEIVED_SCALE, {VK_ESCAPE}, "scales-read-when-shown");
+    EXPECT_EQ(std::vector<UINT>{ID_FLUX_80K}, in.Checked());
+    ClosePage();
+
+    // Refused again, and the user chooses "10 k" for the received graph.
+    {
+        CLockedDatabase held(m_folder.File("Config.dat"));
+        ASSERT_TRUE(held.Locked());
+        OpenPage();
+    }
+    CMenuKeys chosen = ClickForMenu(IDC_RECEIVED_SCALE, {VK_DOWN, VK_DOWN, VK_RETURN}, "");
+    EXPECT_EQ(10240, m_page->ReceivedGraph().m_nScale);
+    ClosePage();
+    EXPECT_EQ("10240", std::string(m_settings.GetString("InMaxUint", "Options")));
+    EXPECT_EQ("1310720", std::string(m_settings.GetString("OutMaxUint", "Options")));
+}
+
 TEST_F(MonitorPage, TheConnectionMenuAndTheEndButtonEndNothingForTheConsoleLoggedOffOrAGoneNode)
 {
     OpenPage();
@@ -872,3 +958,82 @@ TEST_F(MonitorPage, BadIndexesAndUnknownKindsChangeNothing)
 }
 
 } // namespace
+
+// While another program holds ProgramLogs.dat, a pass with finished
+// connections must not wait out the store's retry budget on the window each
+// time: the first refused pass waits it once, the later ones keep their
+// rows behind it and try without waiting, and the next pass after the file
+// is free stores them all in their order. Rows still waiting when the page
+// ends are stored then.
+TEST_F(MonitorPage, PassesWhileProgramLogsDatIsHeldWaitOneRetryBudgetAndLoseNoRow)
+{
+    const DWORD delay = 200;
+    const int attempts = 10;
+    const DWORD budget = delay * attempts;
+    m_logs.SetRetry(delay, attempts);
+    OpenPage();
+    auto finishPass = [&](int index) {
+        Connection(index, 0x900 + index, PROTO_TCP, DIR_OUTBOUND).State = SESSION_CLOSED;
+        m_page->PostMessage(WM_SESSION_UPDATE, SESSION_SOURCE_TABLE, index);
+        return PumpUntil([&] { return m_tables.Sessions()[index].Socket == 0; }, 10 * budget);
+    };
+    auto loggedPorts = [&] {
+        std::vector<LogRecord> rows;
+        EXPECT_TRUE(m_logs.QueryLogs(0, 0x7FFFFFFF, CProgramLogs::kAllPrograms, CProgramLogs::kAllActions, rows));
+        std::vector<int> ports;
+        for (const LogRecord &row : rows)
+            ports.push_back(row.LocalPort);
+        return ports;
+    };
+    const int heldPasses = 4;
+    {
+        CLockedDatabase held(m_folder.File("ProgramLogs.dat"));
+        ASSERT_TRUE(held.Locked());
+        ASSERT_TRUE(finishPass(0)) << "the first refused pass frees its record";
+        const DWORD start = GetTickCount();
+        for (int index = 1; index < heldPasses; ++index)
+            ASSERT_TRUE(finishPass(index)) << "pass " << index;
+        const DWORD elapsed = GetTickCount() - start;
+        EXPECT_LT(elapsed, budget) << "ms for " << heldPasses - 1 << " passes while rows wait";
+        EXPECT_EQ(size_t(heldPasses), m_page->Events().UnloggedRows());
+        // The window answers while the file is still held.
+        EXPECT_NE(0, ::SendMessageTimeoutA(m_page->m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 1000, NULL));
+    }
+    ASSERT_TRUE(finishPass(heldPasses));
+    EXPECT_EQ((std::vector<int>{1100, 1101, 1102, 1103, 1104}), loggedPorts()) << "every row, in order";
+    EXPECT_EQ(0u, m_page->Events().UnloggedRows());
+
+    {
+        CLockedDatabase held(m_folder.File("ProgramLogs.dat"));
+        ASSERT_TRUE(held.Locked());
+        ASSERT_TRUE(finishPass(5));
+    }
+    ClosePage();
+    EXPECT_EQ((std::vector<int>{1100, 1101, 1102, 1103, 1104, 1105}), loggedPorts()) << "stored at the page's end";
+}
+
+// Rows a held ProgramLogs.dat refused reach it once it is free although no
+// further connection ends, without the page's end.
+TEST_F(MonitorPage, RowsRefusedByAHeldLogFileReachItOnceFreeWithoutAnotherPass)
+{
+    m_logs.SetRetry(50, 2);
+    OpenPage();
+    {
+        CLockedDatabase held(m_folder.File("ProgramLogs.dat"));
+        ASSERT_TRUE(held.Locked());
+        Connection(3, 0x930, PROTO_TCP, DIR_OUTBOUND).State = SESSION_CLOSED;
+        m_page->PostMessage(WM_SESSION_UPDATE, SESSION_SOURCE_TABLE, 3);
+        ASSERT_TRUE(PumpUntil([&] { return m_tables.Sessions()[3].Socket == 0; }, 10000));
+        ASSERT_EQ(1u, m_page->Events().UnloggedRows());
+    }
+    std::vector<LogRecord> rows;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return m_logs.QueryLogs(0, 0x7FFFFFFF, CProgramLogs::kAllPrograms, CProgramLogs::kAllActions, rows) &&
+                   rows.size() == 1;
+        },
+        4 * CMonitorFrame::PRUNE_PERIOD_MS));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(1103u, rows[0].LocalPort);
+    EXPECT_EQ(0u, m_page->Events().UnloggedRows());
+}

@@ -526,9 +526,10 @@ TEST_F(OptionsPage, APasswordSetWhileLoggedOnStaysLoggedOnAndSwitchesTheButtonOn
 }
 
 // Opened while logged off, the dialog still wants the old password; an
-// empty new one, confirmed, switches the button off and the console stays
-// logged off until the next start, which begins logged on.
-TEST_F(OptionsPage, AnEmptyPasswordSetWhileLoggedOffSwitchesTheButtonOffAndStaysLoggedOff)
+// empty new one, confirmed, switches the button off and logs the console
+// on: a console without a password is never left logged off with no way
+// to log on.
+TEST_F(OptionsPage, AnEmptyPasswordSetWhileLoggedOffSwitchesTheButtonOffAndLogsOn)
 {
     const char *secret = "Kite7";
     ASSERT_TRUE(ConsoleSettings().SetPassword(secret));
@@ -550,9 +551,9 @@ TEST_F(OptionsPage, AnEmptyPasswordSetWhileLoggedOffSwitchesTheButtonOffAndStays
     EXPECT_EQ(m_driver.Boxes()[0].text, BoxText("DLG_PW", "ERR_OldEmpty"));
     EXPECT_EQ(m_driver.Boxes()[1].text, BoxText("DLG_PW", "ERR_NewEmpty"));
     EXPECT_TRUE(ConsoleSettings().GetPassword().IsEmpty());
-    EXPECT_EQ(LoggedOn, 0);
+    EXPECT_EQ(LoggedOn, 1);
     EXPECT_FALSE(::IsWindowEnabled(Item(IDC_SYS_LOG_ON_OFF)));
-    EXPECT_TRUE(ShowsLogOnCell(3, 0));
+    EXPECT_TRUE(ShowsLogOnCell(3, 1));
     ExpectPasswordNowhere(secret);
     SaveTestScreen(Main(), "cleared");
 }
