@@ -448,11 +448,13 @@ void CMainFrame::OnTrayExit()
 // Exit while the question is open adds no second question.
 bool CMainFrame::PasswordGivenForExit()
 {
-    CString password;
-    if (LoggedOn || (ConsoleSettings().GetPassword(password) && password.IsEmpty()))
+    if (LoggedOn)
         return true;
     if (m_askingExitPassword)
         return false;
+    CString password;
+    if (ConsoleSettings().GetPassword(password) && password.IsEmpty())
+        return true;
     m_askingExitPassword = true;
     CLogonDialog logon(ConsoleSettings(), *GetConsoleApp()->GetLanguagePath());
     const bool given = logon.DoModal() == IDOK;
