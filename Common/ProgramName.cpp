@@ -1,5 +1,6 @@
 #include "ProgramName.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -57,13 +58,24 @@ void ProgramNameOfPath(const wchar_t *path, char *name, DWORD size)
     if (size == 0)
         return;
     // Only a part with a '~' may be a short name; any other path is named
-    // as it is given, byte for byte.
+    // as it is given, byte for byte. One whose long form is not found (a
+    // short name that another folder's long name is looked up by first)
+    // loses what its '~' stands for.
     std::unique_ptr<wchar_t[]> longPath;
     if (wcschr(path, L'~')) {
         longPath = WidePathBuffer();
-        DWORD length = longPath ? GetLongPathNameW(path, longPath.get(), kWidePathSize) : 0;
-        if (length > 0 && length < kWidePathSize)
-            path = longPath.get();
+        if (!longPath) {
+            lstrcpynA(name, "?", static_cast<int>(size));
+            return;
+        }
+        DWORD length = GetLongPathNameW(path, longPath.get(), kWidePathSize);
+        if (length == 0 || length >= kWidePathSize) {
+            lstrcpynW(longPath.get(), path, kWidePathSize);
+            std::replace(longPath.get(), longPath.get() + wcslen(longPath.get()), L'~', L'?');
+            Unheld(longPath.get(), name, size);
+            return;
+        }
+        path = longPath.get();
     }
     if (!HeldInCodePage(path, name, size) && !WholePathName(path, name, size))
         Unheld(path, name, size);

@@ -12,7 +12,8 @@
 // long name it stands for, as a short name is not the file's own (under
 // Wine it is a hash, shared by folders that begin alike; on Windows a
 // deleted folder's short name goes to the next one made there). The short
-// path may be shown and may open a file, but never names one.
+// path may be shown and may open a file, but never names one: a path whose
+// long form is not found is named with '?' for each '~', as below.
 //
 // A path that cannot be read or does not fit is named by its code-page form
 // with '?' in place of what it lost: '?' is a letter no file name holds, so

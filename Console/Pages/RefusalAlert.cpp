@@ -4,18 +4,19 @@
 
 #include <algorithm>
 
+#include "PathEquals.h"
 #include "ProgramFolder.h"
 
 namespace {
 
 AlertSoundPlayer g_player;
 
-// Refusals that one alert shows alike: the same program (its file, without
-// regard to case), kind, direction, peer and ports. Any other is shown on
+// Refusals that one alert shows alike: the same program (its name compared
+// as rules compare it), kind, direction, peer and ports. Any other is shown on
 // its own, or not at all, never under another's title or ports.
 bool SameRefusal(const SessionRecord &a, const SessionRecord &b)
 {
-    return lstrcmpiA(a.Path, b.Path) == 0 && a.Direction == b.Direction &&
+    return PathEqualsNoCase(a.Path, b.Path) && a.Direction == b.Direction &&
            CAlertPopup::TitleKey(a) == CAlertPopup::TitleKey(b) &&
            CAlertPopup::RemoteText(a) == CAlertPopup::RemoteText(b) && a.RemoteIp == b.RemoteIp &&
            a.LocalPort == b.LocalPort && a.RemotePort == b.RemotePort;

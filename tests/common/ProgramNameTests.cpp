@@ -170,6 +170,37 @@ TEST(ProgramName, FoldersWithOneShortNameNameTheirProgramsApart)
     EXPECT_EQ(held, NameOf(shortPlain));
 }
 
+// A short path whose long form cannot be found is never named by its short
+// name. Two folders side by side with one short name, the program only in
+// the second: the short path opens the second's program, but the long form
+// is looked up in the first, where it is not found. Its short name was the
+// name that rules kept last round, of the first folder's program or of
+// another since deleted; taken as a name, it took those rules.
+TEST(ProgramName, AShortPathWithoutItsLongFormNamesNoFile)
+{
+    CFileInFolder parent(L"lost long form");
+    ASSERT_TRUE(parent.Ready());
+    const std::wstring root = parent.Folder() + L"\\";
+    const std::pair<std::wstring, std::wstring> clash = ShortNameClash(root);
+    ASSERT_FALSE(clash.first.empty()) << "no two folders took one short name";
+    CForeignFolder first(root, clash.first, parent.Path(), L"other.exe");
+    CForeignFolder second(root, clash.second, parent.Path(), L"app.exe");
+    ASSERT_TRUE(first.Ready() && second.Ready());
+    wchar_t shortPath[MAX_PATH] = L"";
+    ASSERT_NE(0u, GetShortPathNameW(second.File().c_str(), shortPath, MAX_PATH));
+    ASSERT_TRUE(IdentityOf(second.File()) == IdentityOf(std::wstring(shortPath))) << "the short path opens it";
+
+    const std::string name = NameOf(shortPath);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsUnheldProgramName(name.c_str()) || name == NameOf(second.File()));
+    std::string held;
+    ASSERT_TRUE(HeldAs(shortPath, held));
+    EXPECT_NE(held, name) << "named by its short name";
+
+    // So is a path with a short-looking part that names no file.
+    EXPECT_TRUE(IsUnheldProgramName(NameOf(L"C:\\qfw-missing-folder\\QFWMIS~1\\app.exe").c_str()));
+}
+
 TEST(ProgramName, APathThatCannotBeNamedWholeNamesNoFile)
 {
     // A file that does not exist is named by its path all the same.

@@ -8,6 +8,7 @@
 #include <FoundationUi.h>
 
 #include <GuiPump.h>
+#include <ProgramName.h>
 #include <ProgramFolderFixture.h>
 #include <RealInput.h>
 #include <RecordingParent.h>
@@ -389,6 +390,39 @@ TEST_F(AlertPopupTest, RefusalsThatTheAlertWouldShowOtherwiseGetAlertsOfTheirOwn
         for (HWND alert : added)
             DestroyWindow(alert);
         EXPECT_EQ(0u, announcer.StandingAlerts());
+    }
+}
+
+// Refusals go to one alert only when their programs are one by name, as
+// rules compare names: a letter case of the path's ASCII letters is the
+// same program, while two names in UTF-8 whose bytes the code page would
+// read as one word in two cases ("핊" ED 95 8A and "핚" ED 95 9A read
+// "í•Š" and "í•š" in code page 1252) are two programs.
+TEST_F(AlertPopupTest, RefusalsOfProgramsNamedApartGetAlertsOfTheirOwn)
+{
+    struct Case {
+        const char *what;
+        const char *first;
+        const char *second;
+        size_t alerts;
+    } const cases[] = {
+        {"letter case", "C:\\No such folder\\wsclient.exe", "c:\\NO SUCH FOLDER\\WSCLIENT.EXE", 1},
+        {"names in UTF-8", WHOLE_PATH_MARK "C:\\No such folder\\\xED\x95\x8A\\wsclient.exe",
+         WHOLE_PATH_MARK "C:\\No such folder\\\xED\x95\x9A\\wsclient.exe", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionRecord first = Refused(DIR_OUTBOUND), second = Refused(DIR_OUTBOUND);
+        strcpy(first.Path, c.first);
+        strcpy(second.Path, c.second);
+        CRefusalAnnouncer announcer;
+        const std::vector<HWND> before = AlertHandles();
+        announcer.Announce(&m_page, first, m_folder.SkinFile(""), {true, false});
+        announcer.Announce(&m_page, second, m_folder.SkinFile(""), {true, false});
+        const std::vector<HWND> added = NewAlerts(before);
+        EXPECT_EQ(c.alerts, added.size());
+        for (HWND alert : added)
+            DestroyWindow(alert);
     }
 }
 
