@@ -13,6 +13,15 @@ ULONGLONG CurrentProcessStartTime()
     return ProcessStartTime(GetCurrentProcess());
 }
 
+HANDLE OpenProcessForStartTime(DWORD access, DWORD processId)
+{
+    const DWORD kQueryLimited = 0x1000; // PROCESS_QUERY_LIMITED_INFORMATION, from Vista on
+    HANDLE process = OpenProcess(access | kQueryLimited, FALSE, processId);
+    if (!process && GetLastError() != ERROR_INVALID_PARAMETER)
+        process = OpenProcess(access | PROCESS_QUERY_INFORMATION, FALSE, processId);
+    return process;
+}
+
 namespace {
 
 // 0 for a process that cannot be opened: such a registration names no
@@ -21,7 +30,7 @@ ULONGLONG StartTimeOfProcess(DWORD processId)
 {
     if (processId == GetCurrentProcessId())
         return CurrentProcessStartTime();
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    HANDLE process = OpenProcessForStartTime(0, processId);
     if (!process)
         return 0;
     ULONGLONG started = ProcessStartTime(process);

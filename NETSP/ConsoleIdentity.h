@@ -11,6 +11,11 @@
 // cannot be told.
 ULONGLONG ProcessStartTime(HANDLE process);
 ULONGLONG CurrentProcessStartTime();
+// Opens the process for its start time and the access given: with the
+// limited query right where the system has it, which a process may be
+// given over another account's or an elevated process where the full one
+// is refused. Null when it cannot be opened.
+HANDLE OpenProcessForStartTime(DWORD access, DWORD processId);
 
 // Registers the process with the id as the console, or none for 0. The id
 // is cleared while the start time changes, so that a reader never pairs one

@@ -7,7 +7,7 @@ CConsoleWatch::CConsoleWatch(const ProviderControlBlock &control)
 {
     if (m_processId == 0)
         return;
-    m_process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, m_processId);
+    m_process = OpenProcessForStartTime(SYNCHRONIZE, m_processId);
     if (!m_process) {
         // No such process: the console ended before the wait. Any other
         // failure (another account's console) leaves only its unregistering
